@@ -5,7 +5,7 @@
 #include "batch/road.h"
 #include "export/file_name.h"
 #include "export/save.h"
-#include "state/bmp.h"
+#include "pictures/bmp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,13 +157,8 @@ void prepare(WorkingState& state, Step step)
     for (const Step before : DefaultSteps) {
         if (before == step)
             return;
-        switch (before) {
-        case Step::CutOut: runCutOut(state); break;
-        case Step::FourGreys: runFourGreys(state, Thresholds {}); break;
-        case Step::VirtualMask: runVirtualMask(state, MaskChoice::Black); break;
-        case Step::Build: runBuild(state, Tile, true); break;
-        default: break;
-        }
+        StepContext context;
+        stepInfo(before).run(state, context);
     }
 }
 
@@ -197,26 +192,26 @@ BENCHMARK(BM_Batch_1_LoadPictures)->Unit(benchmark::kMillisecond)->ComputeStatis
 
 void BM_Batch_2_CutOut(benchmark::State& bench)
 {
-    timeStep(bench, Step::CutOut, [](WorkingState& s) { runCutOut(s); });
+    timeStep(bench, Step::CutOut, [](WorkingState& s) { cutOutCommand(s); });
 }
 BENCHMARK(BM_Batch_2_CutOut)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Batch_3_FourGreys(benchmark::State& bench)
 {
-    timeStep(bench, Step::FourGreys, [](WorkingState& s) { runFourGreys(s, Thresholds {}); });
+    timeStep(bench, Step::FourGreys, [](WorkingState& s) { fourGreysCommand(s, Settings {}); });
 }
 BENCHMARK(BM_Batch_3_FourGreys)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Batch_4_VirtualMask(benchmark::State& bench)
 {
-    timeStep(bench, Step::VirtualMask, [](WorkingState& s) { runVirtualMask(s, MaskChoice::Black); });
+    timeStep(bench, Step::VirtualMask, [](WorkingState& s) { virtualMaskCommand(s, Settings {}); });
 }
 BENCHMARK(BM_Batch_4_VirtualMask)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_Batch_5_Build(benchmark::State& bench)
 {
     BuildReport report;
-    timeStep(bench, Step::Build, [&](WorkingState& s) { report = runBuild(s, Tile, true); });
+    timeStep(bench, Step::Build, [&](WorkingState& s) { report = buildCommand(s, Settings {}); });
     bench.counters["sprite_tiles"] = report.sprite.count;
     bench.counters["background_tiles"] = report.background.count;
 }
@@ -227,9 +222,8 @@ void BM_Batch_6_Save(benchmark::State& bench)
     // The save changes nothing in the state: one build serves every run.
     WorkingState state;
     prepare(state, Step::Save);
-    const std::string folder = utf8Text(files().folder);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(runSave(state, "Demo", folder, files().sprites));
+        benchmark::DoNotOptimize(saveCommand(state, Settings {}, files().folder, files().sprites));
 }
 BENCHMARK(BM_Batch_6_Save)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 

@@ -6,9 +6,9 @@
 #include "export/replace_file.h"
 #include "export/save.h"
 #include "export/tile_file.h"
-#include "state/bmp.h"
-#include "state/error.h"
-#include "tiles/tile_set.h"
+#include "pictures/bmp.h"
+#include "base/error.h"
+#include "state/map_entry.h"
 
 #include <cassert>
 #include <filesystem>
@@ -97,7 +97,7 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
     std::size_t named = 0;
     for (std::size_t at = 0; at < map.size(); at += 2) {
         const unsigned entry = map[at] | (static_cast<unsigned>(map[at + 1]) << 8);
-        named = std::max<std::size_t>(named, (entry & (IndexLimit - 1u)) + 1);
+        named = std::max<std::size_t>(named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
     }
     const std::size_t held = tiles.size() / tileBytes(tileSize);
     if (held > named)

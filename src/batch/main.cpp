@@ -9,7 +9,7 @@
 #include "batch/progress_line.h"
 #include "batch/road.h"
 #include "batch/summary.h"
-#include "state/error.h"
+#include "base/error.h"
 
 #include <cstdio>
 #include <exception>

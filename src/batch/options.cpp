@@ -1,6 +1,6 @@
 #include "batch/options.h"
 
-#include "state/bmp.h"
+#include "pictures/bmp.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,7 +46,7 @@ const OptionInfo* findOption(std::string_view name)
     return nullptr;
 }
 
-std::string quoted(std::string_view text)
+std::string inQuotes(std::string_view text)
 {
     return "« " + std::string(text) + " »";
 }
@@ -95,28 +95,42 @@ Thresholds parseThresholds(std::string_view text)
     const std::vector<std::string_view> parts = split(text, ',');
     if (parts.size() != 3)
         throw UsageError(
-            "--thresholds attend trois seuils séparés par des virgules, comme 100,170,300 : " + quoted(text));
+            "--thresholds attend trois seuils séparés par des virgules, comme 100,170,300 : " + inQuotes(text));
     int values[3] = {};
     for (int i = 0; i < 3; ++i) {
         const std::optional<int> value = wholeNumber(parts[static_cast<std::size_t>(i)]);
         if (!value || *value < ThresholdMin || *value > ThresholdMax)
             throw UsageError("Le seuil T" + std::to_string(i + 1) + " doit être un nombre entier de "
                 + std::to_string(ThresholdMin) + " à " + std::to_string(ThresholdMax) + " : "
-                + quoted(parts[static_cast<std::size_t>(i)]));
+                + inQuotes(parts[static_cast<std::size_t>(i)]));
         values[i] = *value;
     }
     return Thresholds { values[0], values[1], values[2] };
 }
 
-const Step AllSteps[] = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::PreviewReal,
-    Step::PreviewTi89, Step::PreviewTi92, Step::Build, Step::Save };
+// The names of the steps that pass `keep`, joined by commas, the last
+// one by `last` (", " or " ou ").
+template <class Keep>
+std::string stepNames(Keep keep, const char* last)
+{
+    std::vector<std::string> names;
+    for (const StepInfo& step : allSteps())
+        if (keep(step))
+            names.emplace_back(step.name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return list;
+}
 
 std::string stepList()
 {
-    std::string list;
-    for (const Step step : AllSteps)
-        list += (list.empty() ? "" : ", ") + std::string(stepName(step));
-    return list;
+    return stepNames([](const StepInfo&) { return true; }, ", ");
+}
+
+std::string previewList()
+{
+    return stepNames([](const StepInfo& step) { return step.preview; }, " ou ");
 }
 
 std::vector<Step> parseSteps(std::string_view text)
@@ -126,17 +140,16 @@ std::vector<Step> parseSteps(std::string_view text)
     std::vector<Step> steps;
     bool built = false;
     for (const std::string_view name : split(text, ',')) {
-        const Step* found = std::find_if(
-            std::begin(AllSteps), std::end(AllSteps), [&](Step step) { return name == stepName(step); });
-        if (found == std::end(AllSteps))
+        const StepInfo* found = findStep(name);
+        if (!found)
             throw UsageError(
-                "Étape inconnue " + quoted(name) + " dans --steps (étapes : " + stepList() + ")");
-        if (*found == Step::Build)
+                "Étape inconnue " + inQuotes(name) + " dans --steps (étapes : " + stepList() + ")");
+        if (found->step == Step::Build)
             built = true;
-        if (*found == Step::Save && !built)
+        if (found->step == Step::Save && !built)
             throw UsageError("L'étape save de --steps enregistre une construction : elle demande l'étape "
                              "build avant elle");
-        steps.push_back(*found);
+        steps.push_back(found->step);
     }
     return steps;
 }
@@ -144,21 +157,11 @@ std::vector<Step> parseSteps(std::string_view text)
 PreviewOutput parsePreview(std::string_view text)
 {
     const std::size_t colon = text.find(':');
-    const std::string_view kind = text.substr(0, colon);
-    PreviewOutput output;
-    if (kind == "real")
-        output.preview = Step::PreviewReal;
-    else if (kind == "ti89")
-        output.preview = Step::PreviewTi89;
-    else if (kind == "ti92")
-        output.preview = Step::PreviewTi92;
-    if (colon == std::string_view::npos || colon + 1 == text.size()
-        || (kind != "real" && kind != "ti89" && kind != "ti92"))
-        throw UsageError(
-            "--preview attend TYPE:FICHIER, TYPE étant real, ti89 ou ti92, comme ti89:apercu.bmp : "
-            + quoted(text));
-    output.file = std::string(text.substr(colon + 1));
-    return output;
+    const StepInfo* kind = findStep(text.substr(0, colon));
+    if (colon == std::string_view::npos || colon + 1 == text.size() || !kind || !kind->preview)
+        throw UsageError("--preview attend TYPE:FICHIER, TYPE étant " + previewList() + ", comme ti89:apercu.bmp : "
+            + inQuotes(text));
+    return PreviewOutput { kind->step, std::string(text.substr(colon + 1)) };
 }
 
 PlaneSize parseSize(const char* option, std::string_view text)
@@ -172,9 +175,9 @@ PlaneSize parseSize(const char* option, std::string_view text)
         = cross == std::string_view::npos ? std::nullopt : wholeNumber(text.substr(cross + 1));
     if (!width || !height)
         throw UsageError(
-            std::string(option) + " attend LARGEURxHAUTEUR en pixels, comme 256x160 : " + quoted(text));
+            std::string(option) + " attend LARGEURxHAUTEUR en pixels, comme 256x160 : " + inQuotes(text));
     if (*width < 1 || *height < 1 || *width > MaxPictureSide || *height > MaxPictureSide)
-        throw UsageError(std::string(option) + " : " + quoted(text) + " sort des tailles d'un plan, de 1 à "
+        throw UsageError(std::string(option) + " : " + inQuotes(text) + " sort des tailles d'un plan, de 1 à "
             + std::to_string(MaxPictureSide) + " pixels de chaque côté");
     return PlaneSize { *width, *height };
 }
@@ -188,21 +191,6 @@ void checkHasCells(const char* plane, const PlaneSize& size, int tileSize)
 }
 
 } // namespace
-
-const char* stepName(Step step)
-{
-    switch (step) {
-    case Step::CutOut: return "cut-out";
-    case Step::FourGreys: return "four-greys";
-    case Step::VirtualMask: return "mask";
-    case Step::PreviewReal: return "real";
-    case Step::PreviewTi89: return "ti89";
-    case Step::PreviewTi92: return "ti92";
-    case Step::Build: return "build";
-    case Step::Save: return "save";
-    }
-    return "";
-}
 
 BatchOptions parseOptions(const std::vector<std::string>& arguments)
 {
@@ -219,14 +207,14 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.rfind("--", 0) != 0)
-            throw UsageError("Argument inattendu " + quoted(argument)
+            throw UsageError("Argument inattendu " + inQuotes(argument)
                 + " : chaque valeur suit son option, "
                   "comme --sprites sprites.bmp");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const OptionInfo* option = findOption(name);
         if (!option)
-            throw UsageError("Option inconnue " + quoted(name));
+            throw UsageError("Option inconnue " + inQuotes(name));
         std::string value;
         if (option->takesValue) {
             if (equals != std::string::npos)
@@ -277,12 +265,12 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
         else if (*text == "white")
             options.settings.mask = MaskChoice::White;
         else
-            throw UsageError("--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + quoted(*text));
+            throw UsageError("--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + inQuotes(*text));
     }
     if (const std::string* text = value("--tile-size")) {
         const std::optional<int> size = wholeNumber(*text);
         if (!size || std::find(std::begin(TileSizes), std::end(TileSizes), *size) == std::end(TileSizes))
-            throw UsageError("--tile-size attend 8, 16 ou 32 : " + quoted(*text));
+            throw UsageError("--tile-size attend 8, 16 ou 32 : " + inQuotes(*text));
         options.tileSize = *size;
     }
     if (const std::string* text = value("--mirror")) {
@@ -291,12 +279,12 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
         else if (*text == "off")
             options.settings.mirrorMatching = false;
         else
-            throw UsageError("--mirror attend on ou off : " + quoted(*text));
+            throw UsageError("--mirror attend on ou off : " + inQuotes(*text));
     }
     if (const std::string* text = value("--base-name")) {
         const int length = nameBoxLength(*text);
         if (length > BaseNameMaxLength)
-            throw UsageError("Le nom de base " + quoted(*text) + " a " + std::to_string(length)
+            throw UsageError("Le nom de base " + inQuotes(*text) + " a " + std::to_string(length)
                 + " caractères : " + std::to_string(BaseNameMaxLength)
                 + " au plus, comme dans la case « Nom du fichier »");
         options.settings.baseName = *text;
@@ -327,59 +315,106 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
 
 std::string helpText()
 {
-    return R"(quilbrix-batch : la route d'un niveau de Quilbrix, sans fenêtre, pour les Makefiles.
+    const Settings defaults;
+    const std::string side = std::to_string(BlankPlaneSide);
+    const std::string blankPlane = "le plan blanc de " + side + " x " + side + " pixels";
+    const std::string thresholds = std::to_string(defaults.thresholds.T1) + ","
+        + std::to_string(defaults.thresholds.T2) + "," + std::to_string(defaults.thresholds.T3);
+    std::string tileSizes;
+    for (const int size : TileSizes)
+        tileSizes += (tileSizes.empty() ? "" : "|") + std::to_string(size);
+    std::string defaultSteps;
+    for (const Step step : DefaultSteps)
+        defaultSteps += (defaultSteps.empty() ? "" : ",") + std::string(stepInfo(step).name);
 
-Usage :
-  quilbrix-batch --sprites FICHIER [options]
-  quilbrix-batch --decode --plane-size LxH [options]
+    // One option a line: its name and value padded to a column, then what
+    // it does, continued lines indented to that column.
+    std::string text;
+    const auto option = [&](const std::string& usage, const std::string& what) {
+        std::string line = "  " + usage;
+        line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
+        text += line + what + "\n";
+    };
+    const auto more = [&](const std::string& what) { text += std::string(27, ' ') + what + "\n"; };
 
-Plans (fichiers BMP) :
-  --sprites FICHIER        plan de sprites (obligatoire)
-  --background FICHIER     arrière-plan (par défaut : le plan blanc de 105 x 105 pixels)
-  --full FICHIER           plan complet (par défaut : le plan blanc de 105 x 105 pixels)
+    text += "quilbrix-batch : la route d'un niveau de Quilbrix, sans fenêtre, pour les Makefiles.\n\n"
+            "Usage :\n"
+            "  quilbrix-batch --sprites FICHIER [options]\n"
+            "  quilbrix-batch --decode --plane-size LxH [options]\n\n"
+            "Plans (fichiers BMP) :\n";
+    option("--sprites FICHIER", "plan de sprites (obligatoire)");
+    option("--background FICHIER", "arrière-plan (par défaut : " + blankPlane + ")");
+    option("--full FICHIER", "plan complet (par défaut : " + blankPlane + ")");
 
-Réglages :
-  --thresholds T1,T2,T3    seuils des gris, de 0 à 1023 (par défaut : 100,170,300)
-  --mask black|white       couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : black)
-  --tile-size 8|16|32      côté des tuiles en pixels (par défaut : 16)
-  --mirror on|off          tuiles en miroir mises en commun, « Activer le flipping »
-                           (par défaut : on)
-  --base-name NOM          nom de base des fichiers, pris tel quel, 7 caractères au plus,
-                           vide permis (par défaut : Demo)
-  --output-folder DOSSIER  dossier des fichiers du niveau (par défaut : le dossier courant)
+    text += "\nRéglages :\n";
+    option("--thresholds T1,T2,T3", "seuils des gris, de " + std::to_string(ThresholdMin) + " à "
+            + std::to_string(ThresholdMax) + " (par défaut : " + thresholds + ")");
+    option("--mask black|white", std::string("couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : ")
+            + (defaults.mask == MaskChoice::Black ? "black" : "white") + ")");
+    option("--tile-size " + tileSizes,
+        "côté des tuiles en pixels (par défaut : " + std::to_string(DefaultTileSize) + ")");
+    option("--mirror on|off", "tuiles en miroir mises en commun, « Activer le flipping »");
+    more(std::string("(par défaut : ") + (defaults.mirrorMatching ? "on" : "off") + ")");
+    option("--base-name NOM", "nom de base des fichiers, pris tel quel, " + std::to_string(BaseNameMaxLength)
+            + " caractères au plus,");
+    more("vide permis (par défaut : " + defaults.baseName + ")");
+    option("--output-folder DOSSIER", "dossier des fichiers du niveau (par défaut : le dossier courant)");
 
-Étapes :
-  --steps LISTE            étapes à lancer, dans l'ordre donné, séparées par des virgules
-                           (par défaut : cut-out,four-greys,mask,build,save) :
-      cut-out              « Détourage des sprites »
-      four-greys           « Couleur -> NG4 »
-      mask                 « Application du masque virtuel »
-      real, ti89, ti92     aperçu « Réel », « Ti89 » ou « Ti92 » peint dans le plan complet
-      build                « Création Cartes + Sprites »
-      save                 « Sauvegarde » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;
-                           demande un build plus tôt dans la liste
-  --preview TYPE:FICHIER   après les étapes, lance l'aperçu TYPE (real, ti89 ou ti92) et écrit
-                           le plan complet en BMP 24 bits dans FICHIER ; peut être répétée,
-                           les aperçus suivent l'ordre donné (par défaut : aucun)
+    text += "\nÉtapes :\n";
+    option("--steps LISTE", "étapes à lancer, dans l'ordre donné, séparées par des virgules");
+    more("(par défaut : " + defaultSteps + ") :");
+    // The previews share one line, as they share one group of buttons.
+    const auto stepLine = [&](const std::string& names, const std::string& what) {
+        std::string line = "      " + names;
+        line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
+        text += line + what + "\n";
+    };
+    bool previewsListed = false;
+    for (const StepInfo& step : allSteps()) {
+        if (step.preview) {
+            if (!previewsListed) {
+                std::vector<std::string> buttons;
+                for (const StepInfo& other : allSteps())
+                    if (other.preview)
+                        buttons.push_back(std::string("« ") + other.button + " »");
+                std::string shown;
+                for (std::size_t i = 0; i < buttons.size(); ++i)
+                    shown += (i == 0 ? "" : i + 1 == buttons.size() ? " ou " : ", ") + buttons[i];
+                stepLine(stepNames([](const StepInfo& s) { return s.preview; }, ", "),
+                    "aperçu " + shown + " peint dans le plan complet");
+                previewsListed = true;
+            }
+            continue;
+        }
+        if (step.step == Step::Save) {
+            stepLine(step.name, std::string("« ") + step.button + " » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;");
+            more("demande un build plus tôt dans la liste");
+        } else {
+            stepLine(step.name, std::string("« ") + step.button + " »");
+        }
+    }
+    option("--preview TYPE:FICHIER",
+        "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
+    more("le plan complet en BMP 24 bits dans FICHIER ; peut être répétée,");
+    more("les aperçus suivent l'ordre donné (par défaut : aucun)");
 
-Décodage :
-  --decode                 relit NOM1.lvl et NOM1.bin, NOM2.lvl et NOM2.bin dans le dossier
-                           de --output-folder et y écrit chaque plan tel que la calculatrice le
-                           dessinera, en quatre gris, miroirs appliqués : NOM1.decoded.bmp
-                           (sprites) et NOM2.decoded.bmp (arrière-plan), en BMP 24 bits ;
-                           va avec --tile-size, --base-name, --output-folder et --quiet
-  --plane-size LxH         taille des deux plans en pixels (requise, sauf si les deux
-                           options suivantes sont données)
-  --sprite-size LxH        taille du plan de sprites (par défaut : celle de --plane-size)
-  --background-size LxH    taille de l'arrière-plan (par défaut : celle de --plane-size)
+    text += "\nDécodage :\n";
+    option("--decode", "relit NOM1.lvl et NOM1.bin, NOM2.lvl et NOM2.bin dans le dossier");
+    more("de --output-folder et y écrit chaque plan tel que la calculatrice le");
+    more("dessinera, en quatre gris, miroirs appliqués : NOM1.decoded.bmp");
+    more("(sprites) et NOM2.decoded.bmp (arrière-plan), en BMP 24 bits ;");
+    more("va avec --tile-size, --base-name, --output-folder et --quiet");
+    option("--plane-size LxH", "taille des deux plans en pixels (requise, sauf si les deux");
+    more("options suivantes sont données)");
+    option("--sprite-size LxH", "taille du plan de sprites (par défaut : celle de --plane-size)");
+    option("--background-size LxH", "taille de l'arrière-plan (par défaut : celle de --plane-size)");
 
-Sortie :
-  --quiet                  ni résumé sur la sortie standard ni progression
-  --help                   cette aide
-
-Les fichiers sont écrits entiers ou pas du tout. Les erreurs vont sur la sortie d'erreur.
-Statut de sortie : 0 réussite, 1 entrée refusée ou écriture échouée, 2 mauvais usage.
-)";
+    text += "\nSortie :\n";
+    option("--quiet", "ni résumé sur la sortie standard ni progression");
+    option("--help", "cette aide");
+    text += "\nLes fichiers sont écrits entiers ou pas du tout. Les erreurs vont sur la sortie d'erreur.\n"
+            "Statut de sortie : 0 réussite, 1 entrée refusée ou écriture échouée, 2 mauvais usage.\n";
+    return text;
 }
 
 } // namespace quilbrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/steps.h"
 #include "state/settings.h"
 #include "state/working_state.h"
 
@@ -19,23 +20,6 @@ public:
         : std::runtime_error(message)
     { }
 };
-
-// The commands of the window's buttons that the batch tool can run, each
-// named on the command line as stepName gives it.
-enum class Step {
-    CutOut, // "Détourage des sprites"
-    FourGreys, // "Couleur -> NG4"
-    VirtualMask, // "Application du masque virtuel"
-    PreviewReal, // "Réel"
-    PreviewTi89, // "Ti89"
-    PreviewTi92, // "Ti92"
-    Build, // "Création Cartes + Sprites"
-    Save, // "  Sauvegarde"
-};
-
-// The name of a step in --steps: "cut-out", "four-greys", "mask", "real",
-// "ti89", "ti92", "build", "save".
-const char* stepName(Step step);
 
 // The road of one level in the window's order, run when --steps is not
 // given.

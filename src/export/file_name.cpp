@@ -1,6 +1,6 @@
 #include "export/file_name.h"
 
-#include "state/error.h"
+#include "base/error.h"
 
 namespace quilbrix {
 

@@ -2,8 +2,8 @@
 
 #include "export/map_file.h"
 #include "export/tile_file.h"
-#include "state/error.h"
-#include "tiles/tile_set.h"
+#include "base/error.h"
+#include "state/map_entry.h"
 
 #include <cassert>
 #include <cstdio>
@@ -70,20 +70,19 @@ Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<
         for (int c = 0; c < cols; ++c) {
             const std::size_t field = 2 * (static_cast<std::size_t>(r) * cols + c);
             const unsigned entry = mapFile[field] | (static_cast<unsigned>(mapFile[field + 1]) << 8);
-            const unsigned flags = static_cast<unsigned>(FlipHorizontal | FlipVertical);
-            if (entry & ~(flags | (IndexLimit - 1u))) {
+            if (!isValidEntry(static_cast<std::int32_t>(entry), IndexLimit)) {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%04X", entry);
                 throw Error("La case " + cellText(c, r) + " de la carte porte l'entrée " + hex
                     + ", qui ne se lit pas comme un numéro de tuile et des drapeaux de miroir");
             }
-            const unsigned index = entry & (IndexLimit - 1u);
+            const unsigned index = static_cast<unsigned>(entryIndex(static_cast<std::int32_t>(entry)));
             if (index >= tiles)
                 throw Error("La case " + cellText(c, r) + " de la carte désigne la tuile "
                     + std::to_string(index) + ", mais le fichier de tuiles n'en contient que "
                     + std::to_string(tiles));
-            const bool flipX = (entry & static_cast<unsigned>(FlipHorizontal)) != 0;
-            const bool flipY = (entry & static_cast<unsigned>(FlipVertical)) != 0;
+            const bool flipX = flipsHorizontally(static_cast<std::int32_t>(entry));
+            const bool flipY = flipsVertically(static_cast<std::int32_t>(entry));
             const Colour* tile = tilePixels.data() + static_cast<std::size_t>(index) * tileSize * tileSize;
             for (int py = 0; py < tileSize; ++py) {
                 const Colour* source = tile + static_cast<std::size_t>(flipY ? last - py : py) * tileSize;

@@ -3,11 +3,12 @@
 #include "export/file_name.h"
 #include "export/map_file.h"
 #include "export/replace_file.h"
-#include "export/system_reason.h"
+#include "base/system_reason.h"
 #include "export/tile_file.h"
-#include "state/error.h"
-#include "tiles/build.h"
+#include "base/error.h"
+#include "state/map_entry.h"
 
+#include <climits>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -48,8 +49,7 @@ CheckedPlane checkPlane(const PlaneSource& plane, int count)
     for (int r = 0; r < map.rows; ++r)
         for (int c = 0; c < map.cols; ++c) {
             const std::int32_t entry = map.at(c, r);
-            const std::int32_t index = entry & (IndexLimit - 1);
-            if (entry < 0 || entry > (FlipHorizontal | FlipVertical | (IndexLimit - 1)) || index >= count)
+            if (!isValidEntry(entry, count))
                 throw Error(std::string("Dans ") + plane.name + ", la case (" + std::to_string(c) + ", "
                     + std::to_string(r) + ") de la carte porte l'entrée " + std::to_string(entry)
                     + ", qui ne désigne aucune des tuiles comptées (" + std::to_string(count) + ")"
@@ -119,6 +119,22 @@ void checkTargets(const std::filesystem::path& folder, const std::vector<std::fi
 
 } // namespace
 
+int parseCount(const std::string& caption)
+{
+    const auto refuse = [&] { return Error("'" + caption + "' n'est pas une valeur entière correcte"); };
+    if (caption.empty())
+        throw refuse();
+    long long value = 0;
+    for (const char ch : caption) {
+        if (ch < '0' || ch > '9')
+            throw refuse();
+        value = value * 10 + (ch - '0');
+        if (value > INT_MAX)
+            throw refuse();
+    }
+    return static_cast<int>(value);
+}
+
 std::array<std::string, 4> levelFileNames(const std::string& baseName)
 {
     return { baseName + "1.lvl", baseName + "2.lvl", baseName + "1.bin", baseName + "2.bin" };
@@ -129,12 +145,12 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
 {
     // Both captions first: before the first build they read "N/A", and the
     // save refuses with the conversion error before anything else.
-    const int spriteCount = parseCount(state.Label23.caption);
-    const int backgroundCount = parseCount(state.Label26.caption);
+    const int spriteCount = parseCount(state.spriteCount().caption);
+    const int backgroundCount = parseCount(state.backgroundCount().caption);
     const CheckedPlane sprite
-        = checkPlane(PlaneSource { "le plan de sprites", state.SpriteMap, state.Image5 }, spriteCount);
+        = checkPlane(PlaneSource { "le plan de sprites", state.SpriteMap, state.spriteStrip() }, spriteCount);
     const CheckedPlane background
-        = checkPlane(PlaneSource { "l'arrière-plan", state.BackgroundMap, state.Image6 }, backgroundCount);
+        = checkPlane(PlaneSource { "l'arrière-plan", state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
 
     const std::array<std::string, 4> names = levelFileNames(baseName);
     requireNamesInFolder(baseName, { names.begin(), names.end() }, folder, "écrits", NothingWritten);

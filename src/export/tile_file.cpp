@@ -1,9 +1,7 @@
 #include "export/tile_file.h"
 
-#include "state/error.h"
 
 #include <cassert>
-#include <climits>
 
 namespace quilbrix {
 
@@ -63,22 +61,6 @@ void WriteTileFile(std::vector<std::uint8_t>& out, const Surface& strip, int cou
     case 16: writeTiles<16>(bytes, strip, count); break;
     default: writeTiles<32>(bytes, strip, count); break;
     }
-}
-
-int parseCount(const std::string& caption)
-{
-    const auto refuse = [&] { return Error("'" + caption + "' n'est pas une valeur entière correcte"); };
-    if (caption.empty())
-        throw refuse();
-    long long value = 0;
-    for (const char ch : caption) {
-        if (ch < '0' || ch > '9')
-            throw refuse();
-        value = value * 10 + (ch - '0');
-        if (value > INT_MAX)
-            throw refuse();
-    }
-    return static_cast<int>(value);
 }
 
 } // namespace quilbrix

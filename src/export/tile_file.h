@@ -46,11 +46,4 @@ constexpr std::size_t tileFileBytes(int count, int tileSize)
 // Expects tileSize 8, 16 or 32 and count ≥ 0.
 void WriteTileFile(std::vector<std::uint8_t>& out, const Surface& strip, int count, int tileSize);
 
-// The tile count held by a count label's caption: one or more decimal
-// digits, nothing else (no sign, no blanks; leading zeros are read as
-// decimal). Throws Error("'<caption>' n'est pas une valeur entière
-// correcte") for any other text, "N/A" before the first build included, and
-// for a number beyond the range of int.
-int parseCount(const std::string& caption);
-
 } // namespace quilbrix

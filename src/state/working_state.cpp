@@ -1,6 +1,6 @@
 #include "state/working_state.h"
 
-#include "state/error.h"
+#include "base/error.h"
 
 #include <new>
 #include <stdexcept>

@@ -15,6 +15,9 @@ namespace quilbrix {
 inline constexpr int TileSizes[] = { 8, 16, 32 };
 inline constexpr int DefaultTileSize = 16;
 
+// The side of the blank White planes the window starts with.
+inline constexpr int BlankPlaneSide = 105;
+
 // What a count label reads before the first build.
 inline constexpr const char* NotAvailable = "N/A";
 
@@ -42,11 +45,12 @@ struct Label {
 };
 
 // Everything the commands share while the window lives. Members carry the
-// names of the controls that hold them.
+// names of the controls that hold them; the core reaches them by what they
+// are, through the accessors below.
 struct WorkingState {
-    PictureControl Image1 { 105, 105, true }; // sprite plane
-    PictureControl Image2 { 105, 105, true }; // background plane
-    PictureControl Image3 { 105, 105, true }; // full plane
+    PictureControl Image1 { BlankPlaneSide, BlankPlaneSide, true }; // sprite plane
+    PictureControl Image2 { BlankPlaneSide, BlankPlaneSide, true }; // background plane
+    PictureControl Image3 { BlankPlaneSide, BlankPlaneSide, true }; // full plane
     PictureControl Image5 { 253, 17, false }; // tile strip of the sprite plane
     PictureControl Image6 { 253, 17, false }; // tile strip of the background plane
     MatrixControl Image8 { 113, 113, false }; // map matrix of the sprite plane
@@ -61,6 +65,23 @@ struct WorkingState {
     Label Label26; // tile count of the background plane
 
     Gauge CGauge1;
+
+    PictureControl& spritePlane() { return Image1; }
+    PictureControl& backgroundPlane() { return Image2; }
+    PictureControl& fullPlane() { return Image3; }
+    const PictureControl& spritePlane() const { return Image1; }
+    const PictureControl& backgroundPlane() const { return Image2; }
+    const PictureControl& fullPlane() const { return Image3; }
+    PictureControl& spriteStrip() { return Image5; }
+    PictureControl& backgroundStrip() { return Image6; }
+    const PictureControl& spriteStrip() const { return Image5; }
+    const PictureControl& backgroundStrip() const { return Image6; }
+    MatrixControl& spriteMatrix() { return Image8; }
+    MatrixControl& backgroundMatrix() { return Image9; }
+    Label& spriteCount() { return Label23; }
+    Label& backgroundCount() { return Label26; }
+    const Label& spriteCount() const { return Label23; }
+    const Label& backgroundCount() const { return Label26; }
 
     // Releases both maps, as closing the window does.
     void releaseMaps()

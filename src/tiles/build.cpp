@@ -1,6 +1,6 @@
 #include "tiles/build.h"
 
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/map_matrix.h"
 
 #include <cstring>
@@ -289,9 +289,7 @@ int buildCells(const Surface& plane, Surface& strip, MatrixControl& matrix, Map&
                 }
             }
             const std::int32_t flags = flagsOf(match.kind);
-            // The entry is the arithmetic sum: past index 1023 the index runs
-            // into the flag bits, as readers of the files expect.
-            map.at(c, r) = match.index + flags;
+            map.at(c, r) = encodeEntry(match.index, flags);
             numbers.set(c, r, match.index, flags);
             gauge.setProgress(progress);
         }
@@ -347,11 +345,11 @@ BuildReport buildMaps(WorkingState& state, bool mirrorMatching)
 {
     const int size = state.TileSize;
     BuildReport report;
-    report.sprite = BuildPlane(state.Image1, state.Image5, state.Image8, state.SpriteMap, state.Label23, 0,
-        size, mirrorMatching, state.CGauge1);
+    report.sprite = BuildPlane(state.spritePlane(), state.spriteStrip(), state.spriteMatrix(), state.SpriteMap,
+        state.spriteCount(), 0, size, mirrorMatching, state.CGauge1);
     state.CGauge1.setProgress(50);
-    report.background = BuildPlane(state.Image2, state.Image6, state.Image9, state.BackgroundMap,
-        state.Label26, 50, size, mirrorMatching, state.CGauge1);
+    report.background = BuildPlane(state.backgroundPlane(), state.backgroundStrip(), state.backgroundMatrix(),
+        state.BackgroundMap, state.backgroundCount(), 50, size, mirrorMatching, state.CGauge1);
     state.CGauge1.setProgress(0);
     return report;
 }

@@ -7,14 +7,6 @@
 
 namespace quilbrix {
 
-// The most tiles a plane can keep with a correct strip and map: what the
-// strip holds whole (2046, 1023, 511) and what the 10-bit index field holds
-// (1024), whichever is less.
-constexpr int tileLimit(int tileSize)
-{
-    return std::min(StripWidth / tileSize, IndexLimit);
-}
-
 // One plane's outcome, for the window and the save to warn about.
 struct PlaneBuild {
     int count = 0; // distinct tiles the plane needed

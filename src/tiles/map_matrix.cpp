@@ -19,7 +19,7 @@ int decimalDigits(int value)
 
 Colour flagColour(std::int32_t flags)
 {
-    switch (flags) {
+    switch (entryFlags(flags)) {
     case FlipHorizontal: return Red;
     case FlipVertical: return Blue;
     case FlipHorizontal | FlipVertical: return Green;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/map_entry.h"
 #include "state/surface.h"
 
 #include <algorithm>
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace quilbrix {
-
-// Size of a tile strip's surface: 16368 × 32 pixels, tiles side by side.
-inline constexpr int StripWidth = 16368;
-inline constexpr int StripHeight = 32;
-
-// Mirror flags of a map entry, added to the tile index.
-inline constexpr std::int32_t FlipHorizontal = 0x800;
-inline constexpr std::int32_t FlipVertical = 0x400;
-
-// The index field of a map entry holds 1024 values (bits 0-9).
-inline constexpr int IndexLimit = 1024;
 
 // How a cell matches a stored tile, in the order the build prefers them
 // when a tile equals one of its own mirror images.

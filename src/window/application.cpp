@@ -1,6 +1,6 @@
 #include "window/application.h"
 
-#include "state/error.h"
+#include "base/error.h"
 #include "window/message_box.h"
 
 #include <QFileInfo>
@@ -27,19 +27,25 @@ Application::Application(int& argc, char** argv)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    bool handled = true;
+    runReportingErrors([&] { handled = QApplication::notify(receiver, event); });
+    // When the handler stopped on an error the event still reached its
+    // receiver: nothing else is to take it.
+    return handled;
+}
+
+void runReportingErrors(const std::function<void()>& handler)
+{
     // quilbrix::Error derives from std::exception; its message is French and
     // UTF-8. The standard library's own messages are not, so the one it
     // raises in practice, a failed allocation, gets a French text.
     try {
-        return QApplication::notify(receiver, event);
+        handler();
     } catch (const std::bad_alloc&) {
         showError(QStringLiteral("Mémoire insuffisante"));
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));
     }
-    // The event reached its receiver, whose handler stopped: nothing else
-    // is to take it.
-    return true;
 }
 
 void showError(const QString& message)

@@ -3,13 +3,27 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
+
 namespace quilbrix {
 
-// The program's application object. It delivers every event through
-// notify(), and an error that a command raises and does not handle itself
-// ends there: the command stops where the error arose, the error display
-// shows its message, and the window takes the next event. This is the one
-// place where errors are caught.
+// Runs `handler` and hands any error it raises to the error display: the
+// command stops where the error arose, its message is shown, and the window
+// takes the next event. Every handler of the window is bound through it, so
+// that no error ever unwinds through Qt's own frames.
+void runReportingErrors(const std::function<void()>& handler);
+
+// `handler` wrapped for a signal whose arguments it takes (Arguments), its
+// errors going to runReportingErrors.
+template <class... Arguments, class Handler>
+std::function<void(Arguments...)> reportingErrors(Handler handler)
+{
+    return [handler](Arguments... arguments) { runReportingErrors([&] { handler(arguments...); }); };
+}
+
+// The program's application object: Qt's own texts in French, and a last
+// safety net in notify() for an error raised by an event handler that was
+// not bound through reportingErrors, shown by the same error display.
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -1,14 +1,9 @@
 #include "window/form1.h"
 
-#include "export/file_name.h"
-#include "export/save.h"
-#include "prepare/cut_out.h"
-#include "prepare/four_greys.h"
-#include "prepare/overlay_preview.h"
-#include "prepare/virtual_mask.h"
-#include "state/picture_file.h"
-#include "tiles/build.h"
+#include "base/paths.h"
+#include "commands/commands.h"
 #include "tiles/overflow_warning.h"
+#include "window/application.h"
 #include "window/artwork.h"
 #include "window/gauge.h"
 #include "window/group_box.h"
@@ -355,31 +350,31 @@ void TForm1::createControls()
 
 void TForm1::bindHandlers()
 {
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-    connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
-    connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton12Click(); });
-    connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton2Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton6Click(); }));
+    connect(SpeedButton8, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton8Click(); }));
+    connect(SpeedButton11, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton11Click(); }));
+    connect(SpeedButton12, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton12Click(); }));
+    connect(SpeedButton9, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton9Click(); }));
+    connect(SpeedButton10, &QToolButton::clicked, this, reportingErrors([this] { SpeedButton10Click(); }));
     // A radio's handler runs when it becomes the selected one, by the mouse
     // or by the keyboard.
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool selected) {
+    connect(RadioButton1, &QRadioButton::toggled, this, reportingErrors<bool>([this](bool selected) {
         if (selected)
             RadioButton1Click();
-    });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool selected) {
+    }));
+    connect(RadioButton2, &QRadioButton::toggled, this, reportingErrors<bool>([this](bool selected) {
         if (selected)
             RadioButton2Click();
-    });
-    connect(RadioButton3, &QRadioButton::toggled, this, [this](bool selected) {
+    }));
+    connect(RadioButton3, &QRadioButton::toggled, this, reportingErrors<bool>([this](bool selected) {
         if (selected)
             RadioButton3Click();
-    });
+    }));
 
     // The gauge is the one control redrawn while a command runs: the core
     // calls this only when the shown percentage changes.
@@ -414,32 +409,32 @@ void TForm1::refreshViews()
     setCaption(Label26, QString::fromStdString(state_.Label26.caption));
 }
 
-void TForm1::loadPlane(PictureDialog& dialog, PictureControl& plane, QLabel* widthLabel, QLabel* heightLabel)
+void TForm1::loadPlane(PictureDialog& dialog, Plane plane, QLabel* widthLabel, QLabel* heightLabel)
 {
     if (!dialog.execute(this))
         return;
-    // Read first: a file that fails leaves the plane and its labels as they
-    // were, while the dialog keeps the name just accepted.
-    Surface picture = loadPicture(dialog.fileName().toStdString());
+    // A file that fails leaves the plane and its labels as they were, while
+    // the dialog keeps the name just accepted.
+    const PictureReader picture(dialog.fileName().toStdString());
     const RefreshOnExit refresh(*this);
-    plane.load(std::move(picture));
-    setCaption(widthLabel, QString::number(plane.width()));
-    setCaption(heightLabel, QString::number(plane.height()));
+    const PictureControl& loaded = loadPlaneCommand(state_, plane, picture);
+    setCaption(widthLabel, QString::number(loaded.width()));
+    setCaption(heightLabel, QString::number(loaded.height()));
 }
 
 void TForm1::SpeedButton1Click()
 {
-    loadPlane(*OpenPictureDialog1, state_.Image1, Label4, Label5);
+    loadPlane(*OpenPictureDialog1, Plane::Sprites, Label4, Label5);
 }
 
 void TForm1::SpeedButton2Click()
 {
-    loadPlane(*OpenPictureDialog2, state_.Image2, Label7, Label8);
+    loadPlane(*OpenPictureDialog2, Plane::Background, Label7, Label8);
 }
 
 void TForm1::SpeedButton3Click()
 {
-    loadPlane(*OpenPictureDialog3, state_.Image3, Label15, Label16);
+    loadPlane(*OpenPictureDialog3, Plane::Full, Label15, Label16);
 }
 
 void TForm1::RadioButton1Click()
@@ -460,55 +455,52 @@ void TForm1::RadioButton3Click()
 void TForm1::SpeedButton4Click()
 {
     const RefreshOnExit refresh(*this);
-    cutOutSprites(state_.Image1.surface(), state_.Image3.surface(), state_.CGauge1);
+    cutOutCommand(state_);
 }
 
 void TForm1::SpeedButton5Click()
 {
     const RefreshOnExit refresh(*this);
-    convertToFourGreys(state_.Image1.surface(), state_.Image2.surface(), settings().thresholds, state_.CGauge1);
+    fourGreysCommand(state_, settings());
 }
 
 void TForm1::SpeedButton6Click()
 {
     const RefreshOnExit refresh(*this);
-    applyVirtualMask(state_.Image1.surface(), settings().mask, state_.CGauge1);
+    virtualMaskCommand(state_, settings());
 }
 
 void TForm1::SpeedButton8Click()
 {
     const RefreshOnExit refresh(*this);
-    previewTrueColours(state_.Image1.surface(), state_.Image2.surface(), state_.Image3.surface(),
-        settings().mask, state_.CGauge1);
+    previewCommand(state_, Preview::Real, settings());
 }
 
 void TForm1::SpeedButton11Click()
 {
     const RefreshOnExit refresh(*this);
-    previewOnCalculator(state_.Image1.surface(), state_.Image2.surface(), state_.Image3.surface(),
-        settings().mask, Ti89Palette, state_.CGauge1);
+    previewCommand(state_, Preview::Ti89, settings());
 }
 
 void TForm1::SpeedButton12Click()
 {
     const RefreshOnExit refresh(*this);
-    previewOnCalculator(state_.Image1.surface(), state_.Image2.surface(), state_.Image3.surface(),
-        settings().mask, Ti92Palette, state_.CGauge1);
+    previewCommand(state_, Preview::Ti92, settings());
 }
 
 void TForm1::SpeedButton10Click()
 {
     // The dialogs make the folder of the picture last chosen the current
     // folder; the files land there.
-    const std::string message = saveLevel(state_, settings().baseName,
-        pathFromUtf8(QDir::currentPath().toStdString()), OpenPictureDialog1->fileName().toStdString());
+    const std::string message = saveCommand(state_, settings(), pathFromUtf8(QDir::currentPath().toStdString()),
+        OpenPictureDialog1->fileName().toStdString());
     showMessageBox(this, QMessageBox::Information, QString::fromStdString(message));
 }
 
 void TForm1::SpeedButton9Click()
 {
     const RefreshOnExit refresh(*this);
-    const BuildReport report = buildMaps(state_, settings().mirrorMatching);
+    const BuildReport report = buildCommand(state_, settings());
     const QString warning = QString::fromStdString(overflowWarning(report));
     if (!warning.isEmpty()) {
         // The results are shown behind the warning; they stay as the build

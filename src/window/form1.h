@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/commands.h"
 #include "state/settings.h"
 #include "state/working_state.h"
 #include "window/picture_dialog.h"
@@ -191,7 +192,7 @@ protected:
 private:
     void createControls();
     void bindHandlers();
-    void loadPlane(PictureDialog& dialog, PictureControl& plane, QLabel* widthLabel, QLabel* heightLabel);
+    void loadPlane(PictureDialog& dialog, Plane plane, QLabel* widthLabel, QLabel* heightLabel);
 
     WorkingState state_;
     bool centred_ = false;

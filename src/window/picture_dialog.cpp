@@ -1,7 +1,7 @@
 #include "window/picture_dialog.h"
 
-#include "state/error.h"
-#include "state/picture_file.h"
+#include "base/error.h"
+#include "pictures/picture_file.h"
 #include "window/artwork.h"
 #include "window/picture_view.h"
 

@@ -8,7 +8,7 @@
 #include "tiles/planes.h"
 
 #include "export/file_name.h"
-#include "state/bmp.h"
+#include "pictures/bmp.h"
 #include "state/working_state.h"
 
 #include <random>

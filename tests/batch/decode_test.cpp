@@ -1,10 +1,11 @@
 #include "batch/batch_levels.h"
 
 #include "batch/decode.h"
+#include "commands/commands.h"
 #include "batch/road.h"
 #include "export/save.h"
 #include "export/tile_file.h"
-#include "state/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,13 @@ TEST_P(DecodeRoundTrip, DecodedPicturesAreTheFourGreyPlanes)
     WorkingState state;
     state.Image1.load(sprite);
     state.Image2.load(background);
-    runBuild(state, c.tileSize, c.mirror);
+    state.TileSize = c.tileSize;
+    Settings settings;
+    settings.mirrorMatching = c.mirror;
+    settings.baseName = "Rt";
+    buildCommand(state, settings);
     const TempFolder folder;
-    runSave(state, "Rt", utf8Text(folder.path()), "");
+    saveCommand(state, settings, folder.path(), "");
 
     // Mirrored cells are really in play when matching mirrors.
     std::int32_t flags = 0;
@@ -107,8 +112,11 @@ struct SavedLevel {
         WorkingState state;
         state.Image1.load(testing::fourGreySerialPlane(8, 4, 2));
         state.Image2.load(testing::fourGreySerialPlane(8, 4, 2));
-        runBuild(state, 8, true);
-        runSave(state, "Lv", utf8Text(folder.path()), "");
+        state.TileSize = 8;
+        Settings settings;
+        settings.baseName = "Lv";
+        buildCommand(state, settings);
+        saveCommand(state, settings, folder.path(), "");
         spriteTiles = std::stoi(state.Label23.caption);
     }
 

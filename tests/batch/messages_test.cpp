@@ -2,7 +2,7 @@
 
 #include "batch/progress_line.h"
 #include "batch/summary.h"
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "batch/options.h"
 #include "batch/road.h"
 #include "export/save.h"
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>

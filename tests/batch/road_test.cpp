@@ -6,7 +6,7 @@
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
 #include "prepare/virtual_mask.h"
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST(BatchSteps, CutOutIsTheCutOutCommand)
     WorkingState batch, direct;
     loadInto(batch, false);
     loadInto(direct, false);
-    runCutOut(batch);
+    cutOutCommand(batch);
     cutOutSprites(direct.Image1.surface(), direct.Image3.surface(), direct.CGauge1);
     expectSamePlanes(batch, direct);
     EXPECT_FALSE(batch.Image1.surface() == level16().sprite);
@@ -66,12 +66,14 @@ TEST(BatchSteps, FourGreysIsTheConversionWithTheThresholdsGiven)
     WorkingState batch, direct;
     loadInto(batch, false);
     loadInto(direct, false);
-    runFourGreys(batch, falling);
+    Settings settings;
+    settings.thresholds = falling;
+    fourGreysCommand(batch, settings);
     convertToFourGreys(direct.Image1.surface(), direct.Image2.surface(), falling, direct.CGauge1);
     expectSamePlanes(batch, direct);
     WorkingState defaults;
     loadInto(defaults, false);
-    runFourGreys(defaults, Thresholds {});
+    fourGreysCommand(defaults, Settings {});
     EXPECT_FALSE(defaults.Image2.surface() == batch.Image2.surface());
 }
 
@@ -81,9 +83,11 @@ TEST(BatchSteps, VirtualMaskIsTheMaskCommandForEitherColour)
         WorkingState batch, direct;
         loadInto(batch, false);
         loadInto(direct, false);
-        runCutOut(batch);
-        runCutOut(direct);
-        runVirtualMask(batch, mask);
+        cutOutCommand(batch);
+        cutOutCommand(direct);
+        Settings settings;
+        settings.mask = mask;
+        virtualMaskCommand(batch, settings);
         applyVirtualMask(direct.Image1.surface(), mask, direct.CGauge1);
         expectSamePlanes(batch, direct);
     }
@@ -98,11 +102,13 @@ TEST(BatchSteps, EachPreviewIsItsButtonsPreview)
         { Step::PreviewTi92, &Ti92Palette } };
     for (const auto& preview : previews)
         for (const MaskChoice mask : { MaskChoice::Black, MaskChoice::White }) {
-            SCOPED_TRACE(stepName(preview.step));
+            SCOPED_TRACE(stepInfo(preview.step).name);
             WorkingState batch, direct;
             loadInto(batch, true);
             loadInto(direct, true);
-            runPreview(batch, preview.step, mask);
+            StepContext context;
+            context.settings.mask = mask;
+            stepInfo(preview.step).run(batch, context);
             if (preview.palette)
                 previewOnCalculator(direct.Image1.surface(), direct.Image2.surface(), direct.Image3.surface(),
                     mask, *preview.palette, direct.CGauge1);
@@ -113,7 +119,7 @@ TEST(BatchSteps, EachPreviewIsItsButtonsPreview)
         }
 }
 
-TEST(BatchSteps, BuildSetsTheTileSizeThenRunsTheBuild)
+TEST(BatchSteps, BuildRunsTheBuildAtTheStatesTileSize)
 {
     for (const int tileSize : TileSizes)
         for (const bool mirror : { true, false }) {
@@ -121,7 +127,12 @@ TEST(BatchSteps, BuildSetsTheTileSizeThenRunsTheBuild)
             WorkingState batch, direct;
             loadInto(batch, true);
             loadInto(direct, true);
-            const BuildReport report = runBuild(batch, tileSize, mirror);
+            batch.TileSize = tileSize;
+            StepContext context;
+            context.settings.mirrorMatching = mirror;
+            stepInfo(Step::Build).run(batch, context);
+            ASSERT_TRUE(context.lastBuild);
+            const BuildReport report = *context.lastBuild;
             direct.TileSize = tileSize;
             const BuildReport wanted = buildMaps(direct, mirror);
             EXPECT_EQ(batch.TileSize, tileSize);
@@ -141,9 +152,14 @@ TEST(BatchSteps, SaveWritesWhatTheSaveCommandWrites)
 {
     WorkingState state;
     loadInto(state, true);
-    runBuild(state, 8, true);
+    state.TileSize = 8;
+    buildCommand(state, Settings {});
     const TempFolder batch, direct;
-    const std::vector<std::string> written = runSave(state, "Niv", utf8Text(batch.path()), "s.bmp");
+    StepContext context;
+    context.settings.baseName = "Niv";
+    context.outputFolder = utf8Text(batch.path());
+    stepInfo(Step::Save).run(state, context);
+    const std::vector<std::string> written = context.filesWritten;
     saveLevel(state, "Niv", direct.path(), "s.bmp");
     const auto names = levelFileNames("Niv");
     ASSERT_EQ(written.size(), names.size());
@@ -159,7 +175,9 @@ TEST(BatchSteps, SaveBeforeABuildIsRefusedLikeTheWindows)
     WorkingState state;
     const TempFolder folder;
     try {
-        runSave(state, "Demo", utf8Text(folder.path()), "");
+        StepContext context;
+        context.outputFolder = utf8Text(folder.path());
+        stepInfo(Step::Save).run(state, context);
         ADD_FAILURE() << "saved";
     } catch (const Error& error) {
         EXPECT_STREQ(error.what(), "'N/A' n'est pas une valeur entière correcte");
@@ -187,20 +205,25 @@ TEST(BatchSteps, LoadersReplaceOnlyThePlanesGiven)
     EXPECT_TRUE(all.Image2.surface() == level16().background);
     EXPECT_TRUE(all.Image3.surface() == level16().full);
 
-    // A failing loader stops there; the planes loaded before it stay.
-    WorkingState stopped;
-    EXPECT_THROW(loadPlanes(stopped, utf8Text(folder / "sprites.bmp"), utf8Text(folder / "absent.bmp"),
-                     utf8Text(folder / "full.bmp")),
-        Error);
-    EXPECT_TRUE(stopped.Image1.hasPicture());
-    EXPECT_FALSE(stopped.Image3.hasPicture());
+    // Every picture is looked at before any is decoded: a missing or broken
+    // one leaves every plane as it was.
+    testing::writeBytes(folder / "broken.bmp", Bytes { 'X', 'X', 0, 0 });
+    for (const char* bad : { "absent.bmp", "broken.bmp" }) {
+        WorkingState stopped;
+        EXPECT_THROW(loadPlanes(stopped, utf8Text(folder / "sprites.bmp"), background, utf8Text(folder / bad)),
+            Error);
+        EXPECT_FALSE(stopped.Image1.hasPicture());
+        EXPECT_FALSE(stopped.Image2.hasPicture());
+    }
 }
 
 TEST(BatchSteps, FullPlaneIsWrittenAsABitmapThatReadsBack)
 {
     WorkingState state;
     loadInto(state, true);
-    runPreview(state, Step::PreviewTi92, MaskChoice::White);
+    Settings settings;
+    settings.mask = MaskChoice::White;
+    previewCommand(state, Preview::Ti92, settings);
     const TempFolder folder;
     writeFullPlane(state, utf8Text(folder / "apercu.bmp"));
     const Surface read = testing::readBmp(folder / "apercu.bmp");

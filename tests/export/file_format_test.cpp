@@ -2,9 +2,10 @@
 
 #include "export/level_decode.h"
 #include "export/map_file.h"
-#include "export/system_reason.h"
+#include "export/save.h"
+#include "base/system_reason.h"
 #include "export/tile_file.h"
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

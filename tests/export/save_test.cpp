@@ -4,7 +4,7 @@
 #include "export/replace_file.h"
 #include "export/save.h"
 #include "export/tile_file.h"
-#include "state/error.h"
+#include "base/error.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

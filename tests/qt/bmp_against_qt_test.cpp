@@ -1,10 +1,10 @@
 // Our bitmap reader against Qt's: the committed corpus (written by
 // ImageMagick, Pillow and scripts/make-bmp-fixtures) and random well-formed
 // files of every layout, decoded by both and compared pixel by pixel.
-#include "state/bmp.h"
+#include "pictures/bmp.h"
 #include "state/colour.h"
-#include "state/error.h"
-#include "state/little_endian.h"
+#include "base/error.h"
+#include "pictures/little_endian.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "state/error.h"
+#include "base/error.h"
 #include "state/working_state.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // loaded through the dialogs' seam, the build shown, and errors shown once
 // by the application object.
 
-#include "state/error.h"
+#include "base/error.h"
 #include "window/application.h"
 #include "window/form1.h"
 #include "window/gauge.h"

@@ -1,6 +1,6 @@
-#include "state/bmp.h"
+#include "pictures/bmp.h"
 
-#include "state/error.h"
+#include "base/error.h"
 
 #include <algorithm>
 #include <array>
@@ -237,7 +237,11 @@ Layout readHeaders(const std::uint8_t* data, std::size_t size)
     if (bits <= 8) {
         const std::size_t entrySize = core ? 3 : 4;
         std::size_t count = std::size_t { 1 } << bits;
-        if (paletteCount != 0 && paletteCount < count)
+        // 0 means a full palette; more entries than the depth can index is
+        // a header no writer makes, a corrupt one.
+        if (paletteCount > count)
+            invalidPicture();
+        if (paletteCount != 0)
             count = paletteCount;
         // A palette that runs into the pixel data keeps what lies before it.
         count = std::min(count, (layout.offset - pos) / entrySize);
@@ -371,18 +375,16 @@ void decodeRle(const Layout& layout, const std::uint8_t* data, std::size_t size,
     }
 }
 
-} // namespace
-
-Surface decodeBmp(const std::uint8_t* data, std::size_t size)
+// Checks that the pixel data the headers declare fits in a file of
+// `fileSize` bytes and that the picture is within the size cap. Returns the
+// row stride (0 for RLE). Every check runs in 64 bits, before any pixel is
+// allocated, so that a header claiming a huge picture over a few bytes
+// costs nothing.
+std::uint64_t checkExtent(const Layout& layout, std::uint64_t fileSize)
 {
-    assert(data != nullptr || size == 0);
-    const Layout layout = readHeaders(data, size);
-    if (layout.offset > size)
+    if (layout.offset > fileSize)
         streamEnded();
-    const std::size_t available = size - layout.offset;
-
-    // Every size check runs before the pixels are allocated, in 64 bits, so
-    // that a header claiming a huge picture over a few bytes costs nothing.
+    const std::uint64_t available = fileSize - layout.offset;
     const bool rle = layout.compression == CompressionRle8 || layout.compression == CompressionRle4;
     const auto width = static_cast<std::uint64_t>(layout.width);
     const auto rows = static_cast<std::uint64_t>(layout.rows);
@@ -398,9 +400,26 @@ Surface decodeBmp(const std::uint8_t* data, std::size_t size)
     }
     if (layout.width > MaxPictureSide || layout.rows > MaxPictureSide)
         pictureTooLarge(layout.width, layout.rows);
+    return stride;
+}
+
+} // namespace
+
+void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize)
+{
+    assert(prefix != nullptr || prefixSize == 0);
+    assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
+    checkExtent(readHeaders(prefix, prefixSize), fileSize);
+}
+
+Surface decodeBmp(const std::uint8_t* data, std::size_t size)
+{
+    assert(data != nullptr || size == 0);
+    const Layout layout = readHeaders(data, size);
+    const std::uint64_t stride = checkExtent(layout, size);
 
     Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
-    if (rle)
+    if (stride == 0)
         decodeRle(layout, data, size, picture);
     else
         decodeRows(layout, data, static_cast<std::size_t>(stride), picture);

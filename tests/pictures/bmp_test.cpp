@@ -1,6 +1,6 @@
 #include "little_endian.h"
-#include "state/bmp.h"
-#include "state/error.h"
+#include "pictures/bmp.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,6 @@ std::vector<Worked> workedExamples()
         picture(3, { B, C, A }) });
     cases.push_back({ "8 bits, palette shorter than 256",
         { 2, 2, 8, 0, 4, { A, B, C, D }, {}, { 3, 2, 0, 0, 0, 1, 0, 0 } }, picture(2, { A, B, D, C }) });
-    cases.push_back({ "palette count above 2^bits is held to 2^bits",
-        { 2, 1, 1, 0, 300, { A, B }, {}, { 0x40, 0, 0, 0 } }, picture(2, { A, B }) });
     // Blue, green, red bytes.
     cases.push_back({ "24 bits", { 2, 1, 24, 0, 0, {}, {}, { 1, 2, 3, 4, 5, 6, 0, 0 } },
         picture(2, { 0x010203, 0x040506 }) });

@@ -1,4 +1,4 @@
-#include "export/system_reason.h"
+#include "base/system_reason.h"
 
 #include <cerrno>
 

@@ -26,7 +26,8 @@ inline constexpr int MaxPictureSide = 16384;
 //
 // Throws Error with:
 //  - "Image bitmap incorrecte" for a bad signature, an unknown header size,
-//    depth or compression, a width ≤ 0, a height of 0 or INT32_MIN, bit
+//    depth or compression, a palette count above 2^bits at 1, 4 or 8 bits
+//    (0 means 2^bits), a width ≤ 0, a height of 0 or INT32_MIN, bit
 //    fields that are empty, overlapping, not contiguous or wider than the
 //    pixel, a palette index outside the palette (even in the cut part of
 //    a run), an RLE delta that leaves the picture;
@@ -37,6 +38,18 @@ inline constexpr int MaxPictureSide = 16384;
 //    picture wider or taller than MaxPictureSide.
 // `data` may be null only when `size` is 0.
 Surface decodeBmp(const std::uint8_t* data, std::size_t size);
+
+// The most bytes of a bitmap file that its headers, masks and palette can
+// take: the file header, a V5 header and 256 palette entries of 4 bytes.
+inline constexpr std::size_t BmpHeaderBytes = 14 + 124 + 256 * 4;
+
+// Checks a bitmap's headers without its pixels: `prefix` holds the first
+// bytes of a file of `fileSize` bytes, at least BmpHeaderBytes of them or
+// the whole file. Throws what decodeBmp would throw for the headers, the
+// palette, the size cap and the extent of the pixel data against the
+// file's size, so that a file that is no bitmap, or that claims more than
+// it holds, is refused before its pixels are read.
+void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize);
 
 // Encodes `picture` as a bottom-up 24-bit bitmap with a 40-byte info
 // header, rows padded to 4 bytes. The top byte of each colour is dropped.
