@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the bitmap reader. A decoded picture must have a
 // size within the cap and hold 24-bit colours only; any other outcome than a
 // picture or an Error is a fault.
-#include "pictures/bmp.h"
 #include "base/error.h"
+#include "pictures/bmp.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -66,7 +66,7 @@ InputFile::InputFile(const std::filesystem::path& path)
     if (descriptor < 0)
         cannotOpen(path);
     descriptor_ = descriptor;
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close();
         cannotOpen(path);

@@ -52,7 +52,8 @@ private:
 // no more than `maxSize` bytes (more is refused with `tooLarge`, a message
 // given the file's size, before a byte is read). Errors as InputFile's.
 template <class TooLarge>
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::uint64_t maxSize, TooLarge tooLarge)
+std::vector<std::uint8_t> readWholeFile(
+    const std::filesystem::path& path, std::uint64_t maxSize, TooLarge tooLarge)
 {
     const InputFile file(path);
     if (file.size() > maxSize)

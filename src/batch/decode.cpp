@@ -1,5 +1,7 @@
 #include "batch/decode.h"
 
+#include "base/error.h"
+#include "base/input_file.h"
 #include "export/file_name.h"
 #include "export/level_decode.h"
 #include "export/map_file.h"
@@ -7,12 +9,10 @@
 #include "export/save.h"
 #include "export/tile_file.h"
 #include "pictures/bmp.h"
-#include "base/error.h"
 #include "state/map_entry.h"
 
 #include <cassert>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace quilbrix {
@@ -24,31 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 std::string quoted(const std::filesystem::path& path)
 {
     return "« " + utf8Text(path) + " »";
-}
-
-// The size of a file to be read, or the error that names it.
-std::uintmax_t fileSize(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (!std::filesystem::is_regular_file(status))
-        throw Error("Impossible d'ouvrir le fichier " + utf8Text(file));
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        throw Error("Impossible d'ouvrir le fichier " + utf8Text(file));
-    return size;
-}
-
-Bytes readFile(const std::filesystem::path& file, std::uintmax_t size)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw Error("Impossible d'ouvrir le fichier " + utf8Text(file));
-    Bytes bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size)
-        throw Error("Erreur de lecture du fichier " + utf8Text(file));
-    return bytes;
 }
 
 struct PlaneFiles {
@@ -65,7 +40,8 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
 
     // Both lengths are checked before a byte is read: a file named by
     // mistake may be of any size.
-    const std::uintmax_t mapSize = fileSize(files.map);
+    const InputFile mapFile(files.map);
+    const std::uintmax_t mapSize = mapFile.size();
     const std::size_t mapWanted = mapFileBytes(cols, rows);
     if (mapSize != mapWanted)
         throw Error("Le fichier de carte " + quoted(files.map) + " fait " + std::to_string(mapSize)
@@ -73,7 +49,8 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
             + std::to_string(files.size.height) + " pixels en tuiles de " + std::to_string(tileSize)
             + " pixels a " + std::to_string(cols) + " x " + std::to_string(rows) + " cases et en demande "
             + std::to_string(mapWanted) + " : il est trop " + (mapSize < mapWanted ? "court" : "long"));
-    const std::uintmax_t tileSizeBytes = fileSize(files.tiles);
+    const InputFile tileFile(files.tiles);
+    const std::uintmax_t tileSizeBytes = tileFile.size();
     const std::size_t mostTiles = tileFileBytes(IndexLimit, tileSize);
     if (tileSizeBytes > mostTiles)
         throw Error("Le fichier de tuiles " + quoted(files.tiles) + " fait " + std::to_string(tileSizeBytes)
@@ -81,8 +58,11 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
             + std::to_string(IndexLimit) + " tuiles de " + std::to_string(tileSize)
             + " pixels, le plus qu'une carte peut désigner");
 
-    const Bytes map = readFile(files.map, mapSize);
-    const Bytes tiles = readFile(files.tiles, tileSizeBytes);
+    const Bytes map = mapFile.read(0, mapWanted);
+    const Bytes tiles = tileFile.read(0, static_cast<std::size_t>(tileSizeBytes));
+    if (map.size() != mapSize || tiles.size() != tileSizeBytes)
+        throw Error(
+            "Erreur de lecture du fichier " + utf8Text(map.size() != mapSize ? files.map : files.tiles));
     Surface plane;
     try {
         plane = decodePlane(map, tiles, cols, rows, tileSize);
@@ -97,7 +77,8 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
     std::size_t named = 0;
     for (std::size_t at = 0; at < map.size(); at += 2) {
         const unsigned entry = map[at] | (static_cast<unsigned>(map[at + 1]) << 8);
-        named = std::max<std::size_t>(named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
+        named = std::max<std::size_t>(
+            named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
     }
     const std::size_t held = tiles.size() / tileBytes(tileSize);
     if (held > named)

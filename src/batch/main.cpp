@@ -4,12 +4,12 @@
 // input the core refused or a file it could not write, 2 for a command
 // line that cannot be run.
 
+#include "base/error.h"
 #include "batch/decode.h"
 #include "batch/options.h"
 #include "batch/progress_line.h"
 #include "batch/road.h"
 #include "batch/summary.h"
-#include "base/error.h"
 
 #include <cstdio>
 #include <exception>

@@ -94,8 +94,8 @@ Thresholds parseThresholds(std::string_view text)
 {
     const std::vector<std::string_view> parts = split(text, ',');
     if (parts.size() != 3)
-        throw UsageError(
-            "--thresholds attend trois seuils séparés par des virgules, comme 100,170,300 : " + inQuotes(text));
+        throw UsageError("--thresholds attend trois seuils séparés par des virgules, comme 100,170,300 : "
+            + inQuotes(text));
     int values[3] = {};
     for (int i = 0; i < 3; ++i) {
         const std::optional<int> value = wholeNumber(parts[static_cast<std::size_t>(i)]);
@@ -110,8 +110,7 @@ Thresholds parseThresholds(std::string_view text)
 
 // The names of the steps that pass `keep`, joined by commas, the last
 // one by `last` (", " or " ou ").
-template <class Keep>
-std::string stepNames(Keep keep, const char* last)
+template <class Keep> std::string stepNames(Keep keep, const char* last)
 {
     std::vector<std::string> names;
     for (const StepInfo& step : allSteps())
@@ -159,8 +158,8 @@ PreviewOutput parsePreview(std::string_view text)
     const std::size_t colon = text.find(':');
     const StepInfo* kind = findStep(text.substr(0, colon));
     if (colon == std::string_view::npos || colon + 1 == text.size() || !kind || !kind->preview)
-        throw UsageError("--preview attend TYPE:FICHIER, TYPE étant " + previewList() + ", comme ti89:apercu.bmp : "
-            + inQuotes(text));
+        throw UsageError("--preview attend TYPE:FICHIER, TYPE étant " + previewList()
+            + ", comme ti89:apercu.bmp : " + inQuotes(text));
     return PreviewOutput { kind->step, std::string(text.substr(colon + 1)) };
 }
 
@@ -265,7 +264,8 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
         else if (*text == "white")
             options.settings.mask = MaskChoice::White;
         else
-            throw UsageError("--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + inQuotes(*text));
+            throw UsageError(
+                "--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + inQuotes(*text));
     }
     if (const std::string* text = value("--tile-size")) {
         const std::optional<int> size = wholeNumber(*text);
@@ -347,15 +347,18 @@ std::string helpText()
     option("--full FICHIER", "plan complet (par défaut : " + blankPlane + ")");
 
     text += "\nRéglages :\n";
-    option("--thresholds T1,T2,T3", "seuils des gris, de " + std::to_string(ThresholdMin) + " à "
-            + std::to_string(ThresholdMax) + " (par défaut : " + thresholds + ")");
-    option("--mask black|white", std::string("couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : ")
+    option("--thresholds T1,T2,T3",
+        "seuils des gris, de " + std::to_string(ThresholdMin) + " à " + std::to_string(ThresholdMax)
+            + " (par défaut : " + thresholds + ")");
+    option("--mask black|white",
+        std::string("couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : ")
             + (defaults.mask == MaskChoice::Black ? "black" : "white") + ")");
     option("--tile-size " + tileSizes,
         "côté des tuiles en pixels (par défaut : " + std::to_string(DefaultTileSize) + ")");
     option("--mirror on|off", "tuiles en miroir mises en commun, « Activer le flipping »");
     more(std::string("(par défaut : ") + (defaults.mirrorMatching ? "on" : "off") + ")");
-    option("--base-name NOM", "nom de base des fichiers, pris tel quel, " + std::to_string(BaseNameMaxLength)
+    option("--base-name NOM",
+        "nom de base des fichiers, pris tel quel, " + std::to_string(BaseNameMaxLength)
             + " caractères au plus,");
     more("vide permis (par défaut : " + defaults.baseName + ")");
     option("--output-folder DOSSIER", "dossier des fichiers du niveau (par défaut : le dossier courant)");
@@ -387,14 +390,15 @@ std::string helpText()
             continue;
         }
         if (step.step == Step::Save) {
-            stepLine(step.name, std::string("« ") + step.button + " » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;");
+            stepLine(step.name,
+                std::string("« ") + step.button + " » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;");
             more("demande un build plus tôt dans la liste");
         } else {
             stepLine(step.name, std::string("« ") + step.button + " »");
         }
     }
-    option("--preview TYPE:FICHIER",
-        "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
+    option(
+        "--preview TYPE:FICHIER", "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
     more("le plan complet en BMP 24 bits dans FICHIER ; peut être répétée,");
     more("les aperçus suivent l'ordre donné (par défaut : aucun)");
 

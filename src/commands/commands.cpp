@@ -60,8 +60,8 @@ BuildReport buildCommand(WorkingState& state, const Settings& settings)
     return buildMaps(state, settings.mirrorMatching);
 }
 
-std::string saveCommand(const WorkingState& state, const Settings& settings, const std::filesystem::path& folder,
-    const std::string& spritePicture)
+std::string saveCommand(const WorkingState& state, const Settings& settings,
+    const std::filesystem::path& folder, const std::string& spritePicture)
 {
     return saveLevel(state, settings.baseName, folder, spritePicture);
 }

@@ -49,7 +49,7 @@ BuildReport buildCommand(WorkingState& state, const Settings& settings);
 // "  Sauvegarde": the last build's four files into `folder` (empty for the
 // current folder) under the base name of the settings, whole or not at all.
 // Returns the closing message that names `spritePicture`.
-std::string saveCommand(const WorkingState& state, const Settings& settings, const std::filesystem::path& folder,
-    const std::string& spritePicture);
+std::string saveCommand(const WorkingState& state, const Settings& settings,
+    const std::filesystem::path& folder, const std::string& spritePicture);
 
 } // namespace quilbrix

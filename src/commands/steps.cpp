@@ -26,8 +26,7 @@ void virtualMask(WorkingState& state, StepContext& context)
     virtualMaskCommand(state, context.settings);
 }
 
-template <Preview kind>
-void preview(WorkingState& state, StepContext& context)
+template <Preview kind> void preview(WorkingState& state, StepContext& context)
 {
     previewCommand(state, kind, context.settings);
 }
@@ -69,14 +68,16 @@ std::span<const StepInfo> allSteps()
 
 const StepInfo& stepInfo(Step step)
 {
-    const auto found = std::find_if(Steps.begin(), Steps.end(), [&](const StepInfo& info) { return info.step == step; });
+    const auto found
+        = std::find_if(Steps.begin(), Steps.end(), [&](const StepInfo& info) { return info.step == step; });
     assert(found != Steps.end());
     return *found;
 }
 
 const StepInfo* findStep(std::string_view name)
 {
-    const auto found = std::find_if(Steps.begin(), Steps.end(), [&](const StepInfo& info) { return name == info.name; });
+    const auto found
+        = std::find_if(Steps.begin(), Steps.end(), [&](const StepInfo& info) { return name == info.name; });
     return found == Steps.end() ? nullptr : &*found;
 }
 

@@ -1,8 +1,8 @@
 #include "export/level_decode.h"
 
+#include "base/error.h"
 #include "export/map_file.h"
 #include "export/tile_file.h"
-#include "base/error.h"
 #include "state/map_entry.h"
 
 #include <cassert>

@@ -1,8 +1,8 @@
 #include "export/replace_file.h"
 
-#include "export/file_name.h"
-#include "base/system_reason.h"
 #include "base/error.h"
+#include "base/system_reason.h"
+#include "export/file_name.h"
 
 #include <cerrno>
 #include <fstream>

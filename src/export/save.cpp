@@ -1,11 +1,11 @@
 #include "export/save.h"
 
+#include "base/error.h"
+#include "base/system_reason.h"
 #include "export/file_name.h"
 #include "export/map_file.h"
 #include "export/replace_file.h"
-#include "base/system_reason.h"
 #include "export/tile_file.h"
-#include "base/error.h"
 #include "state/map_entry.h"
 
 #include <climits>
@@ -149,8 +149,8 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
     const int backgroundCount = parseCount(state.backgroundCount().caption);
     const CheckedPlane sprite
         = checkPlane(PlaneSource { "le plan de sprites", state.SpriteMap, state.spriteStrip() }, spriteCount);
-    const CheckedPlane background
-        = checkPlane(PlaneSource { "l'arrière-plan", state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
+    const CheckedPlane background = checkPlane(
+        PlaneSource { "l'arrière-plan", state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
 
     const std::array<std::string, 4> names = levelFileNames(baseName);
     requireNamesInFolder(baseName, { names.begin(), names.end() }, folder, "écrits", NothingWritten);

@@ -1,6 +1,5 @@
 #include "export/tile_file.h"
 
-
 #include <cassert>
 
 namespace quilbrix {

@@ -52,7 +52,8 @@ PictureReader::PictureReader(const std::string& path)
             + std::to_string(MaxPictureFileSize) + " au plus)");
     const std::vector<std::uint8_t> header = file_.read(0, BmpHeaderBytes);
     // A file that shrank since it was opened is judged by what it holds.
-    checkBmpHeader(header.data(), header.size(), header.size() < BmpHeaderBytes ? header.size() : file_.size());
+    checkBmpHeader(
+        header.data(), header.size(), header.size() < BmpHeaderBytes ? header.size() : file_.size());
 }
 
 Surface PictureReader::decode() const

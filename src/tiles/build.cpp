@@ -345,8 +345,8 @@ BuildReport buildMaps(WorkingState& state, bool mirrorMatching)
 {
     const int size = state.TileSize;
     BuildReport report;
-    report.sprite = BuildPlane(state.spritePlane(), state.spriteStrip(), state.spriteMatrix(), state.SpriteMap,
-        state.spriteCount(), 0, size, mirrorMatching, state.CGauge1);
+    report.sprite = BuildPlane(state.spritePlane(), state.spriteStrip(), state.spriteMatrix(),
+        state.SpriteMap, state.spriteCount(), 0, size, mirrorMatching, state.CGauge1);
     state.CGauge1.setProgress(50);
     report.background = BuildPlane(state.backgroundPlane(), state.backgroundStrip(), state.backgroundMatrix(),
         state.BackgroundMap, state.backgroundCount(), 50, size, mirrorMatching, state.CGauge1);

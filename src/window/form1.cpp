@@ -12,8 +12,8 @@
 #include "window/spin_edit.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -492,8 +492,8 @@ void TForm1::SpeedButton10Click()
 {
     // The dialogs make the folder of the picture last chosen the current
     // folder; the files land there.
-    const std::string message = saveCommand(state_, settings(), pathFromUtf8(QDir::currentPath().toStdString()),
-        OpenPictureDialog1->fileName().toStdString());
+    const std::string message = saveCommand(state_, settings(),
+        pathFromUtf8(QDir::currentPath().toStdString()), OpenPictureDialog1->fileName().toStdString());
     showMessageBox(this, QMessageBox::Information, QString::fromStdString(message));
 }
 

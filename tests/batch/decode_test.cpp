@@ -1,11 +1,11 @@
 #include "batch/batch_levels.h"
 
+#include "base/error.h"
 #include "batch/decode.h"
-#include "commands/commands.h"
 #include "batch/road.h"
+#include "commands/commands.h"
 #include "export/save.h"
 #include "export/tile_file.h"
-#include "base/error.h"
 
 #include <gtest/gtest.h>
 

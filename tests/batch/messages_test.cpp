@@ -1,8 +1,8 @@
 // The texts the batch tool shares with the window, and its own lines.
 
+#include "base/error.h"
 #include "batch/progress_line.h"
 #include "batch/summary.h"
-#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>

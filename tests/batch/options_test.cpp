@@ -1,7 +1,7 @@
 #include "batch/run_batch.h"
 
-#include "batch/options.h"
 #include "base/error.h"
+#include "batch/options.h"
 
 #include <gtest/gtest.h>
 

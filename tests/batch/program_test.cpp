@@ -4,10 +4,10 @@
 #include "batch/batch_levels.h"
 #include "batch/run_batch.h"
 
+#include "base/error.h"
 #include "batch/options.h"
 #include "batch/road.h"
 #include "export/save.h"
-#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>
@@ -133,11 +133,34 @@ TEST(BatchProgram, HelpListsEveryOptionWithItsDefault)
              "--tile-size", "--mirror", "--base-name", "--output-folder", "--steps", "--preview", "--decode",
              "--plane-size", "--sprite-size", "--background-size", "--quiet", "--help" })
         EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
-    for (const char* value : { "(par défaut : 100,170,300)", "(par défaut : black)", "(par défaut : 16)",
-             "(par défaut : on)", "(par défaut : Demo)", "(par défaut : le dossier courant)",
-             "(par défaut : cut-out,four-greys,mask,build,save)",
-             "(par défaut : le plan blanc de 105 x 105 pixels)", "NOM1.decoded.bmp", "NOM2.decoded.bmp" })
+    // The defaults shown are those the options start from.
+    const BatchOptions defaults;
+    const Thresholds& t = defaults.settings.thresholds;
+    std::string steps;
+    for (const Step step : defaults.steps)
+        steps += (steps.empty() ? "" : ",") + std::string(stepInfo(step).name);
+    const std::string side = std::to_string(BlankPlaneSide);
+    for (const std::string& value : { "(par défaut : " + std::to_string(t.T1) + "," + std::to_string(t.T2)
+                 + "," + std::to_string(t.T3) + ")",
+             std::string("(par défaut : ") + (defaults.settings.mask == MaskChoice::Black ? "black" : "white")
+                 + ")",
+             "(par défaut : " + std::to_string(defaults.tileSize) + ")",
+             std::string("(par défaut : ") + (defaults.settings.mirrorMatching ? "on" : "off") + ")",
+             "(par défaut : " + defaults.settings.baseName + ")",
+             std::to_string(BaseNameMaxLength) + " caractères au plus",
+             std::string("(par défaut : le dossier courant)"), "(par défaut : " + steps + ")",
+             "(par défaut : le plan blanc de " + side + " x " + side + " pixels)",
+             std::string("NOM1.decoded.bmp"), std::string("NOM2.decoded.bmp") })
         EXPECT_NE(run.out.find(value), std::string::npos) << value;
+    // The help as it reads with today's defaults, so that a change of its
+    // wording is seen.
+    EXPECT_NE(
+        run.out.find("  --thresholds T1,T2,T3    seuils des gris, de 0 à 1023 (par défaut : 100,170,300)\n"),
+        std::string::npos);
+    EXPECT_NE(
+        run.out.find(
+            "      real, ti89, ti92     aperçu « Réel », « Ti89 » ou « Ti92 » peint dans le plan complet\n"),
+        std::string::npos);
 }
 
 TEST(BatchProgram, OverflowWarnsLikeTheWindowThenTheSaveRefuses)

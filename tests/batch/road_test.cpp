@@ -1,12 +1,12 @@
 #include "batch/batch_levels.h"
 
+#include "base/error.h"
 #include "batch/road.h"
 #include "export/save.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
 #include "prepare/virtual_mask.h"
-#include "base/error.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>
@@ -210,8 +210,8 @@ TEST(BatchSteps, LoadersReplaceOnlyThePlanesGiven)
     testing::writeBytes(folder / "broken.bmp", Bytes { 'X', 'X', 0, 0 });
     for (const char* bad : { "absent.bmp", "broken.bmp" }) {
         WorkingState stopped;
-        EXPECT_THROW(loadPlanes(stopped, utf8Text(folder / "sprites.bmp"), background, utf8Text(folder / bad)),
-            Error);
+        EXPECT_THROW(
+            loadPlanes(stopped, utf8Text(folder / "sprites.bmp"), background, utf8Text(folder / bad)), Error);
         EXPECT_FALSE(stopped.Image1.hasPicture());
         EXPECT_FALSE(stopped.Image2.hasPicture());
     }

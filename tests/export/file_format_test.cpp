@@ -1,11 +1,11 @@
 #include "level_files.h"
 
+#include "base/error.h"
+#include "base/system_reason.h"
 #include "export/level_decode.h"
 #include "export/map_file.h"
 #include "export/save.h"
-#include "base/system_reason.h"
 #include "export/tile_file.h"
-#include "base/error.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "level_files.h"
 
+#include "base/error.h"
 #include "export/level_decode.h"
 #include "export/replace_file.h"
 #include "export/save.h"
 #include "export/tile_file.h"
-#include "base/error.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

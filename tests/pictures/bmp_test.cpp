@@ -1,6 +1,6 @@
+#include "base/error.h"
 #include "little_endian.h"
 #include "pictures/bmp.h"
-#include "base/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "prepare/cut_out.h"
-#include "pictures/bmp.h"
 #include "base/error.h"
+#include "pictures/bmp.h"
 #include "pictures/picture_file.h"
+#include "prepare/cut_out.h"
 #include "state/working_state.h"
 #include "tiles/build.h"
 

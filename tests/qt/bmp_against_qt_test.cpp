@@ -1,10 +1,10 @@
 // Our bitmap reader against Qt's: the committed corpus (written by
 // ImageMagick, Pillow and scripts/make-bmp-fixtures) and random well-formed
 // files of every layout, decoded by both and compared pixel by pixel.
-#include "pictures/bmp.h"
-#include "state/colour.h"
 #include "base/error.h"
+#include "pictures/bmp.h"
 #include "pictures/little_endian.h"
+#include "state/colour.h"
 
 #include <QByteArray>
 #include <QImage>
