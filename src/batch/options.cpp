@@ -321,11 +321,17 @@ std::string helpText()
     const std::string thresholds = std::to_string(defaults.thresholds.T1) + ","
         + std::to_string(defaults.thresholds.T2) + "," + std::to_string(defaults.thresholds.T3);
     std::string tileSizes;
-    for (const int size : TileSizes)
-        tileSizes += (tileSizes.empty() ? "" : "|") + std::to_string(size);
+    for (const int size : TileSizes) {
+        if (!tileSizes.empty())
+            tileSizes += '|';
+        tileSizes += std::to_string(size);
+    }
     std::string defaultSteps;
-    for (const Step step : DefaultSteps)
-        defaultSteps += (defaultSteps.empty() ? "" : ",") + std::string(stepInfo(step).name);
+    for (const Step step : DefaultSteps) {
+        if (!defaultSteps.empty())
+            defaultSteps += ',';
+        defaultSteps += stepInfo(step).name;
+    }
 
     // One option a line: its name and value padded to a column, then what
     // it does, continued lines indented to that column.
