@@ -1,11 +1,10 @@
 #include "export/replace_file.h"
 
 #include "base/error.h"
+#include "base/paths.h"
 #include "base/system_reason.h"
-#include "export/file_name.h"
 
-#include <cerrno>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -13,81 +12,196 @@ namespace quilbrix {
 
 namespace {
 
-bool occupied(const std::filesystem::path& path)
+using std::filesystem::path;
+
+const char* const NothingChanged = " ; aucun fichier n'a été modifié";
+
+bool present(const path& file)
 {
     std::error_code ec;
-    const auto status = std::filesystem::symlink_status(path, ec);
-    // A name that cannot even be examined is treated as taken: the next
-    // candidate, or the open itself, will say what is wrong.
-    if (ec)
-        return ec != std::errc::no_such_file_or_directory;
-    return status.type() != std::filesystem::file_type::not_found;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
-Error fileError(const char* action, const std::filesystem::path& target, const std::string& reason)
+std::string fileMessage(const char* action, const path& target, std::error_code reason)
 {
-    return Error(
-        std::string("Impossible ") + action + " le fichier « " + utf8Text(target) + " » : " + reason);
+    return std::string("Impossible ") + action + " le fichier « " + utf8Text(target)
+        + " » : " + systemReason(reason);
 }
 
-void removeQuietly(const std::filesystem::path& path)
+// Temporary files that earlier versions numbered when the plain name was
+// taken: "<name>.quilbrix-tmp1" to "<name>.quilbrix-tmp999".
+bool isNumberedTemporary(const path& entry, const std::string& prefix)
 {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    const std::string name = utf8Text(entry.filename());
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+        [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The folders the targets lie in, each once.
+std::vector<path> foldersOf(std::span<const FileToWrite> files)
+{
+    std::vector<path> folders;
+    for (const FileToWrite& file : files)
+        if (std::find(folders.begin(), folders.end(), file.target.parent_path()) == folders.end())
+            folders.push_back(file.target.parent_path());
+    return folders;
+}
+
+// Step 1: what a replacement of these targets killed midway left behind.
+void cleanUpEarlierReplacement(std::span<const FileToWrite> files, FileLayer& layer)
+{
+    for (const FileToWrite& file : files) {
+        const path setAside = setAsidePathFor(file.target);
+        if (present(setAside)) {
+            // Set aside and never replaced: it is the target's only version.
+            std::error_code ec
+                = present(file.target) ? layer.remove(setAside) : layer.rename(setAside, file.target);
+            if (ec)
+                throw Error(fileMessage("de remplacer", file.target, ec) + " (le fichier « "
+                    + utf8Text(setAside) + " » laissé par un enregistrement interrompu ne peut être rangé)");
+        }
+        const path temporary = temporaryPathFor(file.target);
+        if (present(temporary))
+            layer.remove(temporary);
+    }
+    // Numbered temporaries are found by listing the folders concerned.
+    for (const path& folder : foldersOf(files)) {
+        std::error_code ec;
+        std::vector<path> leftovers;
+        for (auto entry = std::filesystem::directory_iterator(folder.empty() ? path(".") : folder, ec);
+             !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec))
+            for (const FileToWrite& file : files)
+                if (file.target.parent_path() == folder
+                    && isNumberedTemporary(entry->path(), utf8Text(temporaryPathFor(file.target).filename())))
+                    leftovers.push_back(entry->path());
+        for (const path& leftover : leftovers)
+            layer.remove(leftover);
+    }
+}
+
+// Step 2 for one file: its temporary file written, flushed and closed.
+std::error_code writeTemporary(const FileToWrite& file, FileLayer& layer, const char*& action)
+{
+    FileLayer::Handle handle {};
+    action = "de créer";
+    if (const std::error_code ec = layer.create(temporaryPathFor(file.target), handle))
+        return ec;
+    action = "d'écrire";
+    std::error_code ec = layer.write(handle, file.bytes->data(), file.bytes->size());
+    if (!ec)
+        ec = layer.flush(handle);
+    // Closing hands the last bytes to the system, and some file systems
+    // report a full disk only then.
+    const std::error_code closed = layer.close(handle);
+    return ec ? ec : closed;
+}
+
+// What became of one target while the replacement ran.
+enum class Fate { Untouched, SetAside, Replaced };
 
 } // namespace
 
-std::filesystem::path temporaryPathFor(const std::filesystem::path& target)
+path temporaryPathFor(const path& target)
 {
-    std::filesystem::path base = target;
-    base += ".quilbrix-tmp";
-    if (!occupied(base))
-        return base;
-    for (int n = 1; n < 1000; ++n) {
-        std::filesystem::path candidate = base;
-        candidate += std::to_string(n);
-        if (!occupied(candidate))
-            return candidate;
-    }
-    throw fileError("de créer un fichier temporaire pour", target,
-        "tous les noms de fichier temporaire sont déjà pris dans ce dossier");
+    path temporary = target;
+    temporary += ".quilbrix-tmp";
+    return temporary;
 }
 
-void replaceFile(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
+path setAsidePathFor(const path& target)
 {
-    const std::filesystem::path temporary = temporaryPathFor(target);
+    path setAside = target;
+    setAside += ".quilbrix-old";
+    return setAside;
+}
 
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw fileError("de créer", target, errnoReason(errno));
+void replaceFiles(std::span<const FileToWrite> files, FileLayer& layer)
+{
+    const std::string unchanged = files.size() > 1 ? NothingChanged : "";
+    cleanUpEarlierReplacement(files, layer);
 
-    errno = 0;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        const int reason = errno;
-        out.close();
-        removeQuietly(temporary);
-        throw fileError("d'écrire", target, errnoReason(reason));
-    }
-    // Closing hands the last buffered bytes to the system, and some file
-    // systems report a full disk only then.
-    errno = 0;
-    out.close();
-    if (out.fail()) {
-        const int reason = errno;
-        removeQuietly(temporary);
-        throw fileError("d'écrire", target, errnoReason(reason));
+    std::size_t written = 0;
+    const auto removeTemporaries = [&] {
+        for (std::size_t i = 0; i < written; ++i)
+            layer.remove(temporaryPathFor(files[i].target));
+    };
+    for (const FileToWrite& file : files) {
+        const char* action = nullptr;
+        const std::error_code ec = writeTemporary(file, layer, action);
+        ++written; // a temporary file may exist even when creating it failed
+        if (ec) {
+            removeTemporaries();
+            throw Error(fileMessage(action, file.target, ec) + unchanged);
+        }
     }
 
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        removeQuietly(temporary);
-        throw fileError("de remplacer", target, systemReason(ec));
+    std::vector<bool> existed(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        existed[i] = present(files[i].target);
+    std::vector<Fate> fates(files.size(), Fate::Untouched);
+
+    // Puts every target back as it was; returns a description of the
+    // targets that could not be, empty when all were.
+    const auto putBack = [&]() -> std::string {
+        std::string newer, older, keptAside;
+        for (std::size_t i = files.size(); i-- > 0;) {
+            const path& target = files[i].target;
+            std::error_code ec;
+            if (fates[i] == Fate::Replaced)
+                ec = existed[i] ? layer.rename(setAsidePathFor(target), target) : layer.remove(target);
+            else if (fates[i] == Fate::SetAside)
+                ec = layer.rename(setAsidePathFor(target), target);
+            layer.remove(temporaryPathFor(target));
+            const std::string name = utf8Text(target.filename());
+            if (!ec) {
+                if (existed[i])
+                    older = name + (older.empty() ? "" : ", ") + older;
+                continue;
+            }
+            if (fates[i] == Fate::Replaced)
+                newer = name + (newer.empty() ? "" : ", ") + newer;
+            if (existed[i])
+                keptAside += " ; l'ancien " + name + " est resté sous "
+                    + utf8Text(setAsidePathFor(target).filename());
+        }
+        if (newer.empty() && keptAside.empty())
+            return {};
+        return " ; la remise en état a échoué : nouveaux : " + newer
+            + " ; anciens : " + (older.empty() ? std::string("aucun") : older) + keptAside;
+    };
+    const auto fail = [&](const std::string& message) {
+        const std::string state = putBack();
+        throw Error(message + (state.empty() ? unchanged : state));
+    };
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const path& target = files[i].target;
+        if (existed[i]) {
+            if (const std::error_code ec = layer.rename(target, setAsidePathFor(target)))
+                fail(fileMessage("de remplacer", target, ec));
+            fates[i] = Fate::SetAside;
+        }
+        if (const std::error_code ec = layer.rename(temporaryPathFor(target), target))
+            fail(fileMessage("de remplacer", target, ec));
+        fates[i] = Fate::Replaced;
     }
+
+    for (const path& folder : foldersOf(files))
+        if (const std::error_code ec = layer.syncFolder(folder))
+            fail(fileMessage("de remplacer", files.front().target, ec));
+
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (existed[i])
+            layer.remove(setAsidePathFor(files[i].target));
+}
+
+void replaceFile(const path& target, const std::vector<std::uint8_t>& bytes, FileLayer& layer)
+{
+    const FileToWrite file { target, &bytes };
+    replaceFiles(std::span(&file, 1), layer);
 }
 
 } // namespace quilbrix

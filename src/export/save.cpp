@@ -141,7 +141,7 @@ std::array<std::string, 4> levelFileNames(const std::string& baseName)
 }
 
 std::string saveLevel(const WorkingState& state, const std::string& baseName,
-    const std::filesystem::path& folder, const std::string& spritePicturePath)
+    const std::filesystem::path& folder, const std::string& spritePicturePath, FileLayer& layer)
 {
     // Both captions first: before the first build they read "N/A", and the
     // save refuses with the conversion error before anything else.
@@ -170,17 +170,10 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
             std::string("Mémoire insuffisante pour préparer les fichiers du niveau") + NothingWritten);
     }
 
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        try {
-            replaceFile(targets[i], contents[i]);
-        } catch (const Error& failure) {
-            std::string done;
-            for (std::size_t j = 0; j < i; ++j)
-                done += (j ? ", " : "") + names[j];
-            throw Error(std::string(failure.what())
-                + (i == 0 ? std::string(NothingWritten) : " ; déjà enregistrés : " + done));
-        }
-    }
+    std::vector<FileToWrite> files;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        files.push_back(FileToWrite { targets[i], &contents[i] });
+    replaceFiles(files, layer);
 
     return "Les fichiers ont été enregistrés avec l'image : "
         + (spritePicturePath.empty() ? std::string(NoPictureChosen) : spritePicturePath);

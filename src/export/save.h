@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/file_layer.h"
 #include "state/working_state.h"
 
 #include <array>
@@ -47,12 +48,13 @@ int parseCount(const std::string& caption);
 //    a drive, a NUL character);
 //  - a folder that does not exist or is not a folder, or a target that
 //    exists and is no ordinary file or is read-only.
-// Then the files are written one at a time, each through replaceFile. If a
-// file cannot be written (a name the file system refuses, no permission, a
-// full disk), Error names it and gives the system's reason; the files
-// finished before it are complete and in place, it and the ones after it
-// keep what they held.
+// Then the four files are written together through replaceFiles (with
+// `layer`'s calls): all four are replaced or none. If a file cannot be
+// written or replaced (a name the file system refuses, no permission, a
+// full disk), Error names it and gives the system's reason, and the folder
+// holds exactly the files it held before.
 std::string saveLevel(const WorkingState& state, const std::string& baseName,
-    const std::filesystem::path& folder, const std::string& spritePicturePath);
+    const std::filesystem::path& folder, const std::string& spritePicturePath,
+    FileLayer& layer = systemFiles());
 
 } // namespace quilbrix

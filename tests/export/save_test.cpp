@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <map>
 
 #if defined(__linux__)
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace quilbrix {
@@ -510,11 +513,8 @@ TEST(SaveLevel, WriteFailingMidFile)
     }
     EXPECT_EQ(message,
         "Impossible d'écrire le fichier « " + shown(folder / "Demo2.bin")
-            + " » : fichier trop volumineux ; déjà enregistrés : Demo1.lvl, Demo2.lvl, Demo1.bin");
-    for (const char* name : { "Demo1.lvl", "Demo2.lvl", "Demo1.bin" })
-        EXPECT_EQ(readBytes(folder / name), readBytes(reference / name)) << name;
-    EXPECT_EQ(readBytes(folder / "Demo2.bin"), before.at("Demo2.bin"));
-    EXPECT_EQ(folder.names(), (std::set<std::string> { "Demo1.bin", "Demo1.lvl", "Demo2.bin", "Demo2.lvl" }));
+            + " » : fichier trop volumineux ; aucun fichier n'a été modifié");
+    EXPECT_EQ(contents(folder), before);
 }
 #endif
 
@@ -568,17 +568,200 @@ TEST(SaveLevel, SavingTwiceWritesTheSameFiles)
     EXPECT_EQ(contents(folder), first);
 }
 
-// A file of the temporary file's name that the user keeps is left alone.
-TEST(ReplaceFile, TemporaryNameNeverTakesAnExistingFile)
+// --- All or nothing ---------------------------------------------------------
+
+// A file layer whose calls (creating, writing, flushing, closing, renaming,
+// removing, syncing a folder) are counted from 1 and fail, as on a full
+// disk, where `fails` says so; every other call is the system's.
+class FailingFiles final : public FileLayer {
+public:
+    explicit FailingFiles(std::function<bool(int call)> fails)
+        : fails_(std::move(fails))
+    { }
+
+    int calls() const { return calls_; }
+
+    std::error_code create(const std::filesystem::path& p, Handle& h) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().create(p, h);
+    }
+    std::error_code write(Handle h, const std::uint8_t* b, std::size_t n) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().write(h, b, n);
+    }
+    std::error_code flush(Handle h) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().flush(h);
+    }
+    std::error_code close(Handle h) override
+    {
+        // The handle is closed whatever the answer, as the system does.
+        const std::error_code closed = systemFiles().close(h);
+        if (const std::error_code ec = next())
+            return ec;
+        return closed;
+    }
+    std::error_code rename(const std::filesystem::path& a, const std::filesystem::path& b) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().rename(a, b);
+    }
+    std::error_code remove(const std::filesystem::path& p) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().remove(p);
+    }
+    std::error_code syncFolder(const std::filesystem::path& f) override
+    {
+        if (const std::error_code ec = next())
+            return ec;
+        return systemFiles().syncFolder(f);
+    }
+
+private:
+    std::error_code next()
+    {
+        return fails_(++calls_) ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+    }
+
+    std::function<bool(int)> fails_;
+    int calls_ = 0;
+};
+
+// A level saved over an earlier one, with the n-th call of the file layer
+// failing, for every call a save makes: either the save fails and the
+// folder holds exactly the earlier files, or, when only removing a file set
+// aside failed, the new level is in place and the next save leaves nothing
+// behind.
+TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
 {
-    TempFolder folder;
-    writeBytes(folder / "Demo1.lvl.quilbrix-tmp", Bytes { 9, 9 });
-    EXPECT_EQ(temporaryPathFor(folder / "Demo1.lvl"), folder / "Demo1.lvl.quilbrix-tmp1");
-    replaceFile(folder / "Demo1.lvl", Bytes { 1, 2, 3 });
-    EXPECT_EQ(readBytes(folder / "Demo1.lvl"), (Bytes { 1, 2, 3 }));
-    EXPECT_EQ(readBytes(folder / "Demo1.lvl.quilbrix-tmp"), (Bytes { 9, 9 }));
-    EXPECT_EQ(folder.names(), (std::set<std::string> { "Demo1.lvl", "Demo1.lvl.quilbrix-tmp" }));
+    const Level level = randomLevel(5, 8, 3, 2, 4, 3);
+    TempFolder reference;
+    level.save(reference);
+    const auto saved = contents(reference);
+
+    // Counting the calls of a save that does not fail.
+    FailingFiles counting([](int) { return false; });
+    {
+        TempFolder folder;
+        earlierFiles(folder);
+        saveLevel(level.state, "Demo", folder.path(), Picture, counting);
+    }
+    // Four temporary files (create, write, flush, close), four set aside,
+    // four renamed in, one folder sync, four set-aside files removed.
+    ASSERT_EQ(counting.calls(), 16 + 8 + 1 + 4);
+
+    for (int n = 1; n <= counting.calls(); ++n) {
+        SCOPED_TRACE("call " + std::to_string(n));
+        TempFolder folder;
+        const auto before = earlierFiles(folder);
+        FailingFiles failing([n](int call) { return call == n; });
+        const std::string message
+            = messageOf([&] { saveLevel(level.state, "Demo", folder.path(), Picture, failing); });
+        if (n <= 25) {
+            EXPECT_NE(message.find("plus de place sur le disque ; aucun fichier n'a été modifié"),
+                std::string::npos)
+                << message;
+            EXPECT_EQ(contents(folder), before);
+        } else {
+            EXPECT_EQ(message, "(no error)");
+            for (const auto& [name, bytes] : saved)
+                EXPECT_EQ(readBytes(folder / name), bytes) << name;
+            level.save(folder);
+            EXPECT_EQ(contents(folder), saved);
+        }
+    }
 }
+
+// Where even putting back fails, the message says which file is new and
+// where the old one was left.
+TEST(SaveAllOrNothing, AFailedPuttingBackIsNamed)
+{
+    const Level level = randomLevel(6, 8, 2, 2, 2, 2);
+    TempFolder folder;
+    earlierFiles(folder);
+    // Call 24 renames the fourth temporary file in; putting back then sets
+    // the fourth target back (25), removes its temporary file (26) and fails
+    // to set the third target back (27).
+    FailingFiles faults([](int call) { return call == 24 || call == 27; });
+    const std::string message
+        = messageOf([&] { saveLevel(level.state, "Demo", folder.path(), Picture, faults); });
+    EXPECT_NE(message.find("Impossible de remplacer le fichier « " + shown(folder / "Demo2.bin") + " »"),
+        std::string::npos)
+        << message;
+    EXPECT_NE(
+        message.find(" ; la remise en état a échoué : nouveaux : Demo1.bin ; anciens : Demo1.lvl, Demo2.lvl, "
+                     "Demo2.bin"),
+        std::string::npos)
+        << message;
+    EXPECT_EQ(folder.names(),
+        (std::set<std::string> {
+            "Demo1.lvl", "Demo2.lvl", "Demo1.bin", "Demo2.bin", "Demo1.bin.quilbrix-old" }));
+    EXPECT_NE(message.find("l'ancien Demo1.bin est resté sous Demo1.bin.quilbrix-old"), std::string::npos);
+}
+
+// What a save killed midway left, and numbered temporary files of earlier
+// versions, are cleaned up by the next save of the same names, however
+// many there are; an old version set aside and never replaced comes back
+// before the save replaces it.
+TEST(SaveAllOrNothing, LeftoversOfAnInterruptedSaveAreCleanedUp)
+{
+    const Level level = randomLevel(7, 16, 2, 2, 2, 2);
+    TempFolder reference;
+    level.save(reference);
+    TempFolder folder;
+    earlierFiles(folder);
+    std::filesystem::rename(folder / "Demo2.lvl", folder / "Demo2.lvl.quilbrix-old");
+    writeBytes(folder / "Demo1.lvl.quilbrix-old", Bytes { 1 });
+    writeBytes(folder / "Demo1.bin.quilbrix-tmp", Bytes { 2 });
+    for (int n = 1; n < 1000; ++n)
+        writeBytes(folder / ("Demo2.bin.quilbrix-tmp" + std::to_string(n)), Bytes { 3 });
+    writeBytes(folder / "Demo2.bin.quilbrix-tmpx", Bytes { 4 }); // not ours
+    writeBytes(folder / "Autre1.lvl.quilbrix-tmp", Bytes { 5 }); // another level's
+
+    level.save(folder);
+    auto expected = contents(reference);
+    expected["Demo2.bin.quilbrix-tmpx"] = Bytes { 4 };
+    expected["Autre1.lvl.quilbrix-tmp"] = Bytes { 5 };
+    EXPECT_EQ(contents(folder), expected);
+}
+
+#if defined(__linux__)
+// A real disk that fills up during a save: a small tmpfs, where this
+// account may mount one.
+TEST(SaveAllOrNothing, RealFullDiskKeepsTheEarlierLevel)
+{
+    TempFolder mountPoint;
+    const std::string command
+        = "mount -t tmpfs -o size=64k quilbrix-test " + mountPoint.path().string() + " 2>/dev/null";
+    if (geteuid() != 0 || std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { std::system(("umount " + point).c_str()); }
+    } unmount { mountPoint.path().string() };
+
+    // Earlier files of a small level, then a level whose files need more
+    // than the space left: the tile files of 800 distinct 8-pixel tiles.
+    const Level small = randomLevel(8, 8, 2, 2, 2, 2);
+    small.save(mountPoint);
+    const auto before = contents(mountPoint);
+    const Level large(
+        8, testing::distinctPlane(40 * 8, 20 * 8, 8), testing::distinctPlane(40 * 8, 20 * 8, 8));
+    const std::string message = messageOf([&] { large.save(mountPoint); });
+    EXPECT_NE(message.find("plus de place sur le disque ; aucun fichier n'a été modifié"), std::string::npos)
+        << message;
+    EXPECT_EQ(contents(mountPoint), before);
+}
+#endif
 
 TEST(ReplaceFile, EmptyContentCutsTheFile)
 {
