@@ -99,8 +99,6 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
     const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize)
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
-    assert(spriteSize.width >= tileSize && spriteSize.height >= tileSize);
-    assert(backgroundSize.width >= tileSize && backgroundSize.height >= tileSize);
 
     const std::filesystem::path place = pathFromUtf8(folder);
     const std::array<std::string, 4> levelNames = levelFileNames(baseName);
@@ -114,12 +112,19 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
         { "l'arrière-plan", place / pathFromUtf8(levelNames[1]), place / pathFromUtf8(levelNames[3]),
             backgroundSize },
     };
-    std::vector<Bytes> pictures;
-    for (const PlaneFiles& plane : planes)
-        pictures.push_back(encodeBmp24(decodeFiles(plane, tileSize)));
+    // A plane without a whole cell has its files checked (a save writes
+    // them empty) and no picture: there is nothing to draw.
+    std::vector<Bytes> pictures(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Surface plane = decodeFiles(planes[i], tileSize);
+        if (plane.width() > 0 && plane.height() > 0)
+            pictures[i] = encodeBmp24(plane);
+    }
 
     std::vector<std::string> written;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].empty())
+            continue;
         const std::filesystem::path target = place / pathFromUtf8(pictureNames[i]);
         replaceFile(target, pictures[i]);
         written.push_back(folder.empty() ? pictureNames[i] : utf8Text(target));

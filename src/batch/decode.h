@@ -27,7 +27,10 @@ std::array<std::string, 2> decodedFileNames(const std::string& baseName);
 // than its map names, or more (tiles that no cell uses, which a save never
 // writes), and when a base name would take a file out of the folder.
 //
-// Expects sizes of at least one tile each way and tileSize 8, 16 or 32.
+// A plane smaller than one tile either way has no whole cell: its files
+// must be empty, as a save writes them, and no picture is written for it.
+//
+// Expects tileSize 8, 16 or 32.
 std::vector<std::string> decodeLevel(const std::string& baseName, const std::string& folder,
     const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize);
 

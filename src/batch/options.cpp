@@ -181,12 +181,25 @@ PlaneSize parseSize(const char* option, std::string_view text)
     return PlaneSize { *width, *height };
 }
 
-void checkHasCells(const char* plane, const PlaneSize& size, int tileSize)
+bool hasCells(const PlaneSize& size, int tileSize)
 {
-    if (size.width < tileSize || size.height < tileSize)
-        throw UsageError(std::string(plane) + " de " + std::to_string(size.width) + " x "
-            + std::to_string(size.height) + " pixels n'a aucune case de " + std::to_string(tileSize)
-            + " pixels : il n'y a rien à décoder");
+    return size.width >= tileSize && size.height >= tileSize;
+}
+
+std::string sizeText(const PlaneSize& size)
+{
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+// A plane without a whole cell has empty files and nothing to decode; the
+// other plane is decoded all the same, unless it has none either.
+void checkSomeCells(const PlaneSize& sprite, const PlaneSize& background, int tileSize)
+{
+    if (hasCells(sprite, tileSize) || hasCells(background, tileSize))
+        return;
+    throw UsageError("Ni le plan de sprites de " + sizeText(sprite) + " ni l'arrière-plan de "
+        + sizeText(background) + " n'a de case entière de " + std::to_string(tileSize)
+        + " pixels : il n'y a rien à décoder");
 }
 
 } // namespace
@@ -305,8 +318,7 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
         options.spriteSize = sprite ? parseSize("--sprite-size", *sprite) : parseSize("--plane-size", *both);
         options.backgroundSize
             = background ? parseSize("--background-size", *background) : parseSize("--plane-size", *both);
-        checkHasCells("Le plan de sprites", options.spriteSize, options.tileSize);
-        checkHasCells("L'arrière-plan", options.backgroundSize, options.tileSize);
+        checkSomeCells(options.spriteSize, options.backgroundSize, options.tileSize);
     } else if (options.spritePicture.empty()) {
         throw UsageError("Il manque le plan de sprites : donnez --sprites FICHIER");
     }

@@ -1,5 +1,6 @@
 #include "batch/road.h"
 
+#include "base/error.h"
 #include "base/paths.h"
 #include "export/replace_file.h"
 #include "pictures/bmp.h"
@@ -60,8 +61,19 @@ RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const Road
     }
 
     for (const PreviewOutput& preview : options.previews) {
-        run(stepInfo(preview.preview), context);
-        writeFullPlane(state, preview.file);
+        try {
+            run(stepInfo(preview.preview), context);
+            writeFullPlane(state, preview.file);
+        } catch (const Error& failure) {
+            // The files written before stay, whole: whoever reads the
+            // message must not think the level was lost with the preview.
+            if (context.filesWritten.empty())
+                throw;
+            std::string written;
+            for (const std::string& file : context.filesWritten)
+                written += (written.empty() ? "" : ", ") + file;
+            throw Error(std::string(failure.what()) + " ; fichiers déjà écrits, complets : " + written);
+        }
         context.filesWritten.push_back(preview.file);
     }
     return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };

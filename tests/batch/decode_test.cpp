@@ -76,6 +76,36 @@ INSTANTIATE_TEST_SUITE_P(AllTileSizes, DecodeRoundTrip,
         return std::to_string(info.param.tileSize) + (info.param.mirror ? "_mirrored" : "_as_is");
     });
 
+// A plane with no whole cell saves empty files; decoding draws the other
+// plane and writes nothing for it.
+TEST(DecodeRoundTrip, APlaneWithoutCellsLeavesTheOtherToDecode)
+{
+    std::mt19937 rng(3);
+    const Surface background = testing::fourGreyPlane(rng, 16, 3, 2, 4, 0);
+    WorkingState state;
+    state.Image1.load(Surface(40, 12, Black)); // lower than one tile
+    state.Image2.load(background);
+    Settings settings;
+    settings.baseName = "Vd";
+    buildCommand(state, settings);
+    const TempFolder folder;
+    saveCommand(state, settings, folder.path(), "");
+    ASSERT_TRUE(readBytes(folder / "Vd1.lvl").empty());
+    ASSERT_TRUE(readBytes(folder / "Vd1.bin").empty());
+
+    const std::vector<std::string> written = decodeLevel("Vd", utf8Text(folder.path()), PlaneSize { 40, 12 },
+        PlaneSize { background.width(), background.height() }, 16);
+    EXPECT_EQ(written, std::vector<std::string> { utf8Text(folder / "Vd2.decoded.bmp") });
+    EXPECT_TRUE(testing::readBmp(folder / "Vd2.decoded.bmp") == background);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Vd1.decoded.bmp"));
+
+    // Its files must still be the empty ones a save writes.
+    testing::writeBytes(folder / "Vd1.lvl", Bytes { 0, 0 });
+    EXPECT_THROW(decodeLevel("Vd", utf8Text(folder.path()), PlaneSize { 40, 12 },
+                     PlaneSize { background.width(), background.height() }, 16),
+        Error);
+}
+
 // The sample level down the whole road: what --decode draws is the planes
 // as the four greys and the mask left them.
 TEST(DecodeRoundTrip, SampleLevelDecodesToItsFourGreyPlanes)

@@ -209,10 +209,16 @@ const RefusedCase refusedCases[] = {
         "--plane-size : « 0x16 » sort des tailles d'un plan, de 1 à 16384 pixels de chaque côté", 2 },
     { "size_too_large", { "--decode", "--sprite-size", "16x16385", "--background-size", "16x16" },
         "--sprite-size : « 16x16385 » sort des tailles d'un plan, de 1 à 16384 pixels de chaque côté", 2 },
-    { "plane_without_cells", { "--decode", "--plane-size", "64x64", "--background-size", "40x8" },
-        "L'arrière-plan de 40 x 8 pixels n'a aucune case de 16 pixels : il n'y a rien à décoder", 2 },
-    { "sprites_without_cells_at_32", { "--decode", "--plane-size", "31x320", "--tile-size", "32" },
-        "Le plan de sprites de 31 x 320 pixels n'a aucune case de 32 pixels : il n'y a rien à décoder", 2 },
+    { "planes_without_cells", { "--decode", "--sprite-size", "64x15", "--background-size", "40x8" },
+        "Ni le plan de sprites de 64 x 15 pixels ni l'arrière-plan de 40 x 8 pixels n'a de case entière de "
+        "16 "
+        "pixels : il n'y a rien à décoder",
+        2 },
+    { "planes_without_cells_at_32", { "--decode", "--plane-size", "31x320", "--tile-size", "32" },
+        "Ni le plan de sprites de 31 x 320 pixels ni l'arrière-plan de 31 x 320 pixels n'a de case entière "
+        "de 32 "
+        "pixels : il n'y a rien à décoder",
+        2 },
     // Refused by the core, not by the options: status 1.
     { "missing_picture", { "--sprites", "absent.bmp" }, "Impossible d'ouvrir le fichier absent.bmp", 1 },
     { "picture_of_unknown_kind", { "--sprites", "SAMPLES/sprites.png" },

@@ -410,9 +410,20 @@ TEST(BatchRoad, APreviewThatCannotBeWrittenLeavesTheSavedFilesWhole)
     BatchOptions options = roadOptions(inputs, output);
     options.previews = { { Step::PreviewTi89, utf8Text(output / "absent" / "p.bmp") } };
     WorkingState state;
-    EXPECT_THROW(runRoad(state, options, RoadEvents {}), Error);
-    // The save came first and is complete; the preview left nothing.
     const auto names = levelFileNames("Demo");
+    try {
+        runRoad(state, options, RoadEvents {});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        // The message says the level's files were written.
+        std::string written;
+        for (const std::string& name : names)
+            written += (written.empty() ? "" : ", ") + utf8Text(output / name);
+        EXPECT_NE(std::string(error.what()).find(" ; fichiers déjà écrits, complets : " + written),
+            std::string::npos)
+            << error.what();
+    }
+    // The save came first and is complete; the preview left nothing.
     EXPECT_EQ(output.names(), std::set<std::string>(names.begin(), names.end()));
     EXPECT_EQ(readBytes(output / names[0]).size(), 2u * 7 * 5);
 }

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +141,71 @@ TEST_F(PictureFile, AFileLargerThanAnyPictureIsRefusedUnread)
     if (error)
         GTEST_SKIP() << "cannot make a large sparse file here: " << error.message();
     EXPECT_EQ(messageOf(p), "Image trop grande : fichier de 1610612737 octets (1610612736 au plus)");
+}
+
+// Hostile files: each is refused from what the path names or from its
+// header, before any pixel is read, and nothing ever waits. Large ones are
+// sparse files, whose size costs no disk.
+TEST_F(PictureFile, HostileFilesAreRefusedFromTheirHeader)
+{
+    // A 24-bit info header claiming `width` × `height` pixels, and
+    // `paletteCount` palette entries at `bits` bits, at the head of a file
+    // of `fileSize` bytes.
+    const auto header = [&](const std::string& name, int bits, std::int32_t width, std::int32_t height,
+                            std::uint32_t paletteCount, std::uint64_t fileSize) {
+        std::vector<std::uint8_t> b(54 + (bits <= 8 ? 4u << bits : 0), 0);
+        const auto put = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put(10, static_cast<std::uint32_t>(b.size()));
+        put(14, 40);
+        put(18, static_cast<std::uint32_t>(width));
+        put(22, static_cast<std::uint32_t>(height));
+        b[26] = 1;
+        b[28] = static_cast<std::uint8_t>(bits);
+        put(46, paletteCount);
+        const std::string p = write(name, b);
+        std::error_code error;
+        fs::resize_file(fs::path(p), std::max<std::uint64_t>(fileSize, b.size()), error);
+        return p;
+    };
+    const std::uint64_t huge = 1'400'000'000;
+    const std::string notABitmap = writeText("pas-une-image.bmp", "XX");
+    fs::resize_file(fs::path(notABitmap), huge);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        { notABitmap, "Image bitmap incorrecte" },
+        { header("trop-grande.bmp", 24, 16385, 16385, 0, 16385ull * 16388 * 3),
+            "Image trop grande : 16385 x 16385 pixels (16384 x 16384 au plus)" },
+        { header("promet-trop.bmp", 24, 16384, 16384, 0, 800'000'000), "Erreur de lecture du flux" },
+        { header("palette-immense.bmp", 8, 4, 4, 0x7FFFFFFF, 0), "Image bitmap incorrecte" },
+        { header("palette-257.bmp", 8, 4, 4, 257, 0), "Image bitmap incorrecte" },
+        { header("palette-3-sur-1-bit.bmp", 1, 4, 4, 3, 0), "Image bitmap incorrecte" },
+        { header("palette-17-sur-4-bits.bmp", 4, 4, 4, 17, 0), "Image bitmap incorrecte" },
+    };
+    fs::create_directories(fs::path(path("dossier.bmp")));
+    cases.push_back({ path("dossier.bmp"), "Impossible d'ouvrir le fichier " + path("dossier.bmp") });
+#if defined(__unix__)
+    // A FIFO with no writer, and a device behind a link: opening either for
+    // reading would wait or never end.
+    if (mkfifo(path("tube.bmp").c_str(), 0600) == 0)
+        cases.push_back({ path("tube.bmp"), "Impossible d'ouvrir le fichier " + path("tube.bmp") });
+    std::error_code linked;
+    fs::create_symlink("/dev/zero", fs::path(path("zero.bmp")), linked);
+    if (!linked)
+        cases.push_back({ path("zero.bmp"), "Impossible d'ouvrir le fichier " + path("zero.bmp") });
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(messageOf(c.path), c.message) << c.path;
+        // Refused as soon as it is opened, before any decoding.
+        EXPECT_THROW(PictureReader { c.path }, Error) << c.path;
+    }
 }
 
 // --- the sample level the project ships ---------------------------------------
