@@ -217,15 +217,75 @@ void BM_Batch_5_Build(benchmark::State& bench)
 }
 BENCHMARK(BM_Batch_5_Build)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
+// The system's file calls without the waits for stable storage: what a
+// save cost before it flushed its files and synced its folder.
+class UnflushedFiles final : public FileLayer {
+public:
+    std::error_code create(const std::filesystem::path& p, Handle& h) override { return systemFiles().create(p, h); }
+    std::error_code write(Handle h, const std::uint8_t* b, std::size_t n) override
+    {
+        return systemFiles().write(h, b, n);
+    }
+    std::error_code flush(Handle) override { return {}; }
+    std::error_code close(Handle h) override { return systemFiles().close(h); }
+    std::error_code rename(const std::filesystem::path& a, const std::filesystem::path& b) override
+    {
+        return systemFiles().rename(a, b);
+    }
+    std::error_code remove(const std::filesystem::path& p) override { return systemFiles().remove(p); }
+    std::error_code syncFolder(const std::filesystem::path&) override { return {}; }
+};
+
 void BM_Batch_6_Save(benchmark::State& bench)
 {
     // The save changes nothing in the state: one build serves every run.
+    // Each run replaces the four files the previous one wrote, flushing
+    // them to the disk, as a save does.
     WorkingState state;
     prepare(state, Step::Save);
     for (auto _ : bench)
-        benchmark::DoNotOptimize(saveCommand(state, Settings {}, files().folder, files().sprites));
+        benchmark::DoNotOptimize(saveLevel(state, "Demo", files().folder, files().sprites));
 }
 BENCHMARK(BM_Batch_6_Save)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The same save without waiting for stable storage, to show what the
+// flushes cost.
+void BM_Batch_6_SaveUnflushed(benchmark::State& bench)
+{
+    WorkingState state;
+    prepare(state, Step::Save);
+    UnflushedFiles unflushed;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(saveLevel(state, "Demo", files().folder, files().sprites, unflushed));
+}
+BENCHMARK(BM_Batch_6_SaveUnflushed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The same two on the sample level, 256 × 160 at 16 pixels.
+void sampleSave(benchmark::State& bench, FileLayer& layer)
+{
+    WorkingState state;
+    BatchOptions options;
+    options.spritePicture = QUILBRIX_SAMPLES "/sprites.bmp";
+    options.backgroundPicture = QUILBRIX_SAMPLES "/background.bmp";
+    options.fullPicture = QUILBRIX_SAMPLES "/full.bmp";
+    options.steps = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build };
+    runRoad(state, options, RoadEvents {});
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(saveLevel(state, "Sample", files().folder, options.spritePicture, layer));
+}
+
+void BM_Save_SampleLevel(benchmark::State& bench)
+{
+    sampleSave(bench, systemFiles());
+}
+BENCHMARK(BM_Save_SampleLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+void BM_Save_SampleLevelUnflushed(benchmark::State& bench)
+{
+    UnflushedFiles unflushed;
+    sampleSave(bench, unflushed);
+}
+BENCHMARK(BM_Save_SampleLevelUnflushed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // One run of `quilbrix-batch --sprites ... --background ... --full ...`:
 // the pictures read, the five steps, the four files written.
