@@ -2,6 +2,7 @@
 
 #include "state/surface.h"
 
+#include <functional>
 #include <memory>
 
 namespace quilbrix {
@@ -20,6 +21,9 @@ public:
         , height_(height)
         , autoSize_(autoSize)
     { }
+    virtual ~PictureControl() = default;
+    PictureControl(const PictureControl&) = delete;
+    PictureControl& operator=(const PictureControl&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -34,19 +38,28 @@ public:
     // Whether the control takes the size of each picture loaded into it.
     bool autoSize() const { return autoSize_; }
 
-    bool hasPicture() const { return surface_ != nullptr; }
+    bool hasPicture() const
+    {
+        settle();
+        return surface_ != nullptr;
+    }
 
     // The control's surface, created White at the current size if the
     // control holds none yet.
     Surface& surface()
     {
+        settle();
         if (!surface_)
             surface_ = std::make_unique<Surface>(width_, height_, White);
         return *surface_;
     }
 
     // The surface if there is one, without creating it (for display).
-    const Surface* picture() const { return surface_.get(); }
+    const Surface* picture() const
+    {
+        settle();
+        return surface_.get();
+    }
 
     // Replaces the control's surface by `picture`; a control with automatic
     // size takes the picture's size.
@@ -57,20 +70,48 @@ public:
             setSize(surface_->width(), surface_->height());
     }
 
+protected:
+    // Brings the surface up to date before anybody looks at it: a control
+    // that draws only when looked at does its drawing here.
+    virtual void settle() const { }
+
 private:
     int width_;
     int height_;
     bool autoSize_;
-    std::unique_ptr<Surface> surface_;
+    // Mutable for settle(): drawing what is owed changes what is shown, not
+    // what the control holds.
+    mutable std::unique_ptr<Surface> surface_;
 };
 
 // The picture control of a map matrix. Only the build draws on its
 // surface, and it records here how far its numbers reach, so that the next
 // build clears just that part rather than the whole surface.
+//
+// The build does not draw at once: it leaves its drawing here, done the
+// first time anybody looks at the matrix. Nobody looking (quilbrix-batch)
+// costs nothing; a later build's drawing replaces one never done, since it
+// repaints everything the earlier one would have.
 struct MatrixControl : PictureControl {
     using PictureControl::PictureControl;
     int inkWidth = 0; // columns from the left that may hold numbers
     int inkHeight = 0; // rows from the top that may hold numbers
+
+    void deferDrawing(std::function<void(MatrixControl&)> draw) { pending_ = std::move(draw); }
+    bool drawingPending() const { return static_cast<bool>(pending_); }
+
+protected:
+    void settle() const override
+    {
+        if (!pending_)
+            return;
+        const auto draw = std::move(pending_);
+        pending_ = nullptr;
+        draw(const_cast<MatrixControl&>(*this));
+    }
+
+private:
+    mutable std::function<void(MatrixControl&)> pending_;
 };
 
 } // namespace quilbrix

@@ -4,6 +4,7 @@
 #include "tiles/map_matrix.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -242,7 +243,7 @@ private:
 };
 
 template <int Size>
-int buildCells(const Surface& plane, Surface& strip, MatrixControl& matrix, Map& map, int gaugeBase,
+int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& map, int gaugeBase,
     bool mirrorMatching, Gauge& gauge)
 {
     const int cols = map.cols;
@@ -263,8 +264,6 @@ int buildCells(const Surface& plane, Surface& strip, MatrixControl& matrix, Map&
     };
     std::vector<Outcome> outcomes(static_cast<std::size_t>(classes.classCount()));
     Colour scratch[Size * Size];
-
-    MatrixCells numbers(matrix.surface(), cols, rows);
 
     for (int c = 0; c < cols; ++c) {
         const int progress = c * 50 / cols + gaugeBase;
@@ -294,7 +293,6 @@ int buildCells(const Surface& plane, Surface& strip, MatrixControl& matrix, Map&
             gauge.setProgress(progress);
         }
     }
-    numbers.paint(matrix);
     return tiles.count();
 }
 
@@ -313,20 +311,23 @@ PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixContro
     map.reset();
     map = createMap(cols, rows, tileSize);
 
-    prepareDisplays(strip, matrix);
+    const auto [matrixWidth, matrixHeight] = prepareDisplays(strip, matrix);
+    // The numbers are drawn when somebody looks at the matrix; a matrix
+    // without a surface yet gets one of the size it would have had now.
+    auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
     const Surface& pixels = plane.surface();
     Surface& stripSurface = strip.surface();
     int count = 0;
     try {
         switch (tileSize) {
         case 8:
-            count = buildCells<8>(pixels, stripSurface, matrix, *map, gaugeBase, mirrorMatching, gauge);
+            count = buildCells<8>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
             break;
         case 16:
-            count = buildCells<16>(pixels, stripSurface, matrix, *map, gaugeBase, mirrorMatching, gauge);
+            count = buildCells<16>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
             break;
         default:
-            count = buildCells<32>(pixels, stripSurface, matrix, *map, gaugeBase, mirrorMatching, gauge);
+            count = buildCells<32>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
             break;
         }
     } catch (const std::bad_alloc&) {
@@ -336,6 +337,11 @@ PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixContro
             + " x " + std::to_string(rows) + " cases");
     }
 
+    matrix.deferDrawing([numbers, width = matrixWidth, height = matrixHeight](MatrixControl& drawn) {
+        if (!drawn.hasPicture())
+            drawn.load(Surface(width, height, White));
+        numbers->paint(drawn);
+    });
     finishDisplays(strip, matrix, count, tileSize, cols, rows);
     countLabel.caption = std::to_string(count);
     return PlaneBuild { count, tileLimit(tileSize) };

@@ -29,12 +29,14 @@ Colour flagColour(std::int32_t flags)
 
 } // namespace
 
-void prepareDisplays(PictureControl& strip, MatrixControl& matrix)
+std::pair<int, int> prepareDisplays(PictureControl& strip, MatrixControl& matrix)
 {
     strip.setSize(StripWidth, StripHeight);
     matrix.setSize(MatrixSize, MatrixSize);
     strip.surface();
-    matrix.surface();
+    if (const Surface* drawn = matrix.picture())
+        return { drawn->width(), drawn->height() };
+    return { MatrixSize, MatrixSize };
 }
 
 void showCell(Surface& matrix, int c, int r, int index, std::int32_t flags)
@@ -53,9 +55,9 @@ void showCell(Surface& matrix, int c, int r, int index, std::int32_t flags)
     }
 }
 
-MatrixCells::MatrixCells(const Surface& matrix, int cols, int rows)
-    : columns_(std::min(cols, (matrix.width() + MatrixPitch - 1) / MatrixPitch))
-    , rows_(std::min(rows, (matrix.height() + MatrixPitch - 1) / MatrixPitch))
+MatrixCells::MatrixCells(int width, int height, int cols, int rows)
+    : columns_(std::min(cols, (width + MatrixPitch - 1) / MatrixPitch))
+    , rows_(std::min(rows, (height + MatrixPitch - 1) / MatrixPitch))
     , cells_(static_cast<std::size_t>(std::max(columns_, 0)) * static_cast<std::size_t>(std::max(rows_, 0)))
 { }
 

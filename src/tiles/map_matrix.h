@@ -4,6 +4,7 @@
 #include "tiles/tile_set.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quilbrix {
@@ -15,9 +16,10 @@ inline constexpr int MatrixPitch = 20;
 inline constexpr int MatrixSize = 2040;
 
 // At the start of a plane's pass: enlarges the strip display to the whole
-// strip and the matrix display to the whole matrix, creating their surfaces
-// at those sizes if they have none yet.
-void prepareDisplays(PictureControl& strip, MatrixControl& matrix);
+// strip and the matrix display to the whole matrix, creating the strip's
+// surface at that size if it has none yet. Returns the size the matrix's
+// surface has, or will have when it is drawn.
+std::pair<int, int> prepareDisplays(PictureControl& strip, MatrixControl& matrix);
 
 // Draws the tile index of cell (c, r) in the colour of its flags: Black for
 // none, red for FlipHorizontal, blue for FlipVertical, green for both. A
@@ -30,7 +32,9 @@ void showCell(Surface& matrix, int c, int r, int index, std::int32_t flags);
 // every cell.
 class MatrixCells {
 public:
-    MatrixCells(const Surface& matrix, int cols, int rows);
+    // The cells of a cols × rows map that fall on a matrix surface of
+    // width × height.
+    MatrixCells(int width, int height, int cols, int rows);
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }

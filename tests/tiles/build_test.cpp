@@ -327,7 +327,7 @@ TEST(MapMatrix, PaintEqualsDrawingEveryCellColumnByColumn)
                 index = index * 10 + static_cast<int>(rng() % 10);
             cells.emplace_back(index, flagChoices[flag(rng)]);
         }
-        MatrixCells numbers(used.surface(), cols, rows);
+        MatrixCells numbers(used.surface().width(), used.surface().height(), cols, rows);
         Surface expected(MatrixSize, MatrixSize, White);
         for (int c = 0; c < cols; ++c)
             for (int r = 0; r < rows; ++r) {
@@ -338,6 +338,28 @@ TEST(MapMatrix, PaintEqualsDrawingEveryCellColumnByColumn)
         numbers.paint(used);
         ASSERT_TRUE(used.surface() == expected) << cols << " x " << rows;
     }
+}
+
+// A build leaves its numbers to be drawn when somebody looks: nothing is
+// drawn before, and what is drawn then is what drawing at once gave, over
+// several builds never looked at.
+TEST(MapMatrix, NumbersAreDrawnWhenTheMatrixIsLookedAt)
+{
+    WorkingState lazy, looked;
+    for (int seed = 0; seed < 3; ++seed) {
+        const Surface plane = testing::distinctPlane(8 * (12 - 4 * seed), 8 * (9 - seed), 8);
+        for (WorkingState* state : { &lazy, &looked }) {
+            state->Image1.load(plane);
+            state->TileSize = 8;
+            buildMaps(*state, true);
+        }
+        EXPECT_TRUE(lazy.Image8.drawingPending());
+        looked.Image8.picture(); // the window shows it after every build
+        EXPECT_FALSE(looked.Image8.drawingPending());
+    }
+    EXPECT_TRUE(lazy.Image8.surface() == looked.Image8.surface());
+    EXPECT_FALSE(lazy.Image8.drawingPending());
+    EXPECT_TRUE(lazy.Image9.surface() == looked.Image9.surface());
 }
 
 TEST(MapMatrix, CellsBeyondTheSurfaceAreDroppedButTheDisplayGrows)
