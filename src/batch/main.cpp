@@ -79,7 +79,12 @@ int run(const std::vector<std::string>& arguments)
                 std::cout << decodeSummaryLine(written) << '\n';
             return summaryWritten() ? 0 : 1;
         }
-        WorkingState state;
+        // Never freed: the system takes back the planes' gigabytes at once
+        // when the program ends, where freeing them one by one would only
+        // cost time. The pointer keeps them reachable for leak checkers.
+        static WorkingState* kept = nullptr;
+        kept = new WorkingState;
+        WorkingState& state = *kept;
         state.CGauge1.setView([&](int percent) { progress.show(percent); });
         RoadEvents events;
         events.stepStarted = [&](const std::string& label) { progress.start(label); };

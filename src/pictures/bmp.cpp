@@ -1,6 +1,7 @@
 #include "pictures/bmp.h"
 
 #include "base/error.h"
+#include "base/vector_level.h"
 
 #include <algorithm>
 #include <array>
@@ -253,15 +254,24 @@ Layout readHeaders(const std::uint8_t* data, std::size_t size)
     return layout;
 }
 
-void decodeRows(const Layout& layout, const std::uint8_t* data, std::size_t stride, Surface& picture)
+// One row of 24-bit pixels: blue, green, red bytes to our colours.
+inline void decodeBgrRow(const std::uint8_t* src, Colour* out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = fromBgr(src + 3 * x);
+}
+
+// Decodes `count` rows of the pixel array from row `first` on (counted in
+// the file's order), the bytes of row `first` starting at `src`.
+void decodeRows(
+    const Layout& layout, const std::uint8_t* src, std::size_t stride, int first, int count, Surface& picture)
 {
     const int width = picture.width();
     const int rows = picture.height();
     const Colour* palette = layout.palette.data();
     const BitFields& fields = layout.fields;
     const bool defaultFields32 = layout.compression == CompressionNone;
-    for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* src = data + layout.offset + static_cast<std::size_t>(r) * stride;
+    for (int r = first; r < first + count; ++r, src += stride) {
         Colour* out = picture.row(layout.topDown ? r : rows - 1 - r);
         Colour seen = 0;
         switch (layout.bitsPerPixel) {
@@ -281,10 +291,7 @@ void decodeRows(const Layout& layout, const std::uint8_t* data, std::size_t stri
             for (int x = 0; x < width; ++x)
                 out[x] = fields.colour(le16(src + 2 * x));
             break;
-        case 24:
-            for (int x = 0; x < width; ++x)
-                out[x] = fromBgr(src + 3 * x);
-            break;
+        case 24: runVectorised([&] { decodeBgrRow(src, out, width); }); break;
         case 32:
             if (defaultFields32) {
                 for (int x = 0; x < width; ++x)
@@ -418,11 +425,52 @@ Surface decodeBmp(const std::uint8_t* data, std::size_t size)
     const Layout layout = readHeaders(data, size);
     const std::uint64_t stride = checkExtent(layout, size);
 
-    Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
-    if (stride == 0)
+    if (stride == 0) {
+        Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
         decodeRle(layout, data, size, picture);
-    else
-        decodeRows(layout, data, static_cast<std::size_t>(stride), picture);
+        return picture;
+    }
+    // Every pixel is written once, so the surface is not filled first.
+    Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
+    decodeRows(layout, data + layout.offset, static_cast<std::size_t>(stride), 0, picture.height(), picture);
+    return picture;
+}
+
+Surface decodeBmp(
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read)
+{
+    assert(prefix != nullptr || prefixSize == 0);
+    assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
+    Layout layout = readHeaders(prefix, prefixSize);
+    const std::uint64_t stride = checkExtent(layout, fileSize);
+    const std::uint64_t offset = layout.offset;
+
+    if (stride == 0) {
+        // A run-length stream is read whole: its runs cross row ends.
+        std::vector<std::uint8_t> stream(static_cast<std::size_t>(fileSize - offset));
+        stream.resize(read(offset, stream.data(), stream.size()));
+        layout.offset = 0;
+        Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
+        decodeRle(layout, stream.data(), stream.size(), picture);
+        return picture;
+    }
+
+    // The rows come through a buffer of about a megabyte, decoded straight
+    // into the surface: no copy of the whole file beside it.
+    Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
+    const int rows = picture.height();
+    const int rowsPerRead
+        = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 20) / stride));
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(std::min(rows, rowsPerRead)));
+    for (int first = 0; first < rows; first += rowsPerRead) {
+        const int count = std::min(rowsPerRead, rows - first);
+        const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(count);
+        // A file that shrank since its size was taken ends early.
+        if (read(offset + stride * static_cast<std::uint64_t>(first), buffer.data(), bytes) != bytes)
+            streamEnded();
+        decodeRows(layout, buffer.data(), static_cast<std::size_t>(stride), first, count, picture);
+    }
     return picture;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quilbrix {
@@ -50,6 +51,17 @@ inline constexpr std::size_t BmpHeaderBytes = 14 + 124 + 256 * 4;
 // file's size, so that a file that is no bitmap, or that claims more than
 // it holds, is refused before its pixels are read.
 void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize);
+
+// Reads up to `count` bytes of a file from `offset` into `into` and returns
+// how many it read, fewer only where the file ends.
+using BmpSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
+
+// decodeBmp of a file of `fileSize` bytes whose first bytes are `prefix`
+// (as checkBmpHeader takes them), its pixels read through `read` a band of
+// rows at a time and decoded straight into the surface. A file that ends
+// before the pixels its header declares gives "Erreur de lecture du flux".
+Surface decodeBmp(
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read);
 
 // Encodes `picture` as a bottom-up 24-bit bitmap with a 40-byte info
 // header, rows padded to 4 bytes. The top byte of each colour is dropped.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quilbrix {
 
@@ -39,8 +40,12 @@ public:
     Surface decode() const;
 
 private:
+    // The size the header was checked against.
+    std::uint64_t checkedSize() const;
+
     std::string path_;
     InputFile file_;
+    std::vector<std::uint8_t> header_; // the file's first bytes, checked
 };
 
 // PictureReader(path).decode(). Nothing but the returned surface comes of

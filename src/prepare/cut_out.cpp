@@ -1,5 +1,6 @@
 #include "prepare/cut_out.h"
 
+#include "base/vector_level.h"
 #include "prepare/column_progress.h"
 
 #include <algorithm>
@@ -48,15 +49,18 @@ void cutOutSprites(Surface& sprite, const Surface& full, Gauge& gauge)
     // Which columns hold a marked pixel is known only once every row is
     // done, so the gauge is given their percentages after the pass.
     std::vector<std::uint32_t> marked(static_cast<std::size_t>(height > 0 ? width : 0), 0);
-    for (int y = 0; y < height; ++y) {
-        Colour* row = sprite.row(y);
-        if (y < fullHeight) {
-            markDifferences(row, full.row(y), marked.data(), 0, fullWidth);
-            markDifferences(row, marked.data(), fullWidth, width);
-        } else {
-            markDifferences(row, marked.data(), 0, width);
+    std::uint32_t* columns = marked.data();
+    runVectorised([&] {
+        for (int y = 0; y < height; ++y) {
+            Colour* row = sprite.row(y);
+            if (y < fullHeight) {
+                markDifferences(row, full.row(y), columns, 0, fullWidth);
+                markDifferences(row, columns, fullWidth, width);
+            } else {
+                markDifferences(row, columns, 0, width);
+            }
         }
-    }
+    });
     showMarkedColumns(marked, gauge);
     gauge.setProgress(0);
 }

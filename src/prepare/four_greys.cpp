@@ -1,5 +1,6 @@
 #include "prepare/four_greys.h"
 
+#include "base/vector_level.h"
 #include "prepare/column_progress.h"
 
 #include <algorithm>
@@ -84,19 +85,27 @@ void convertToFourGreys(Surface& sprite, Surface& background, const Thresholds& 
     const int backgroundHeight = std::min(sprite.height(), background.height());
 
     walkRowsShowingColumns(width, sprite.height(), gauge, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Colour* row = sprite.row(y);
-            for (int x = 0; x < width; ++x) {
-                const Colour p = row[x];
-                const Colour g = grey(p);
-                row[x] = p == TransparentKey ? p : g;
+        runVectorised([&] {
+            // Copies the loops can keep in registers: the pixels written
+            // could otherwise be the bounds or the edges, for all the
+            // compiler knows.
+            const GreyEdges edges = grey;
+            const int spriteWidth = width;
+            const int underWidth = backgroundWidth;
+            for (int y = first; y < last; ++y) {
+                Colour* row = sprite.row(y);
+                for (int x = 0; x < spriteWidth; ++x) {
+                    const Colour p = row[x];
+                    const Colour g = edges(p);
+                    row[x] = p == TransparentKey ? p : g;
+                }
+                if (y < backgroundHeight) {
+                    Colour* under = background.row(y);
+                    for (int x = 0; x < underWidth; ++x)
+                        under[x] = edges(under[x]);
+                }
             }
-            if (y < backgroundHeight) {
-                Colour* under = background.row(y);
-                for (int x = 0; x < backgroundWidth; ++x)
-                    under[x] = grey(under[x]);
-            }
-        }
+        });
     });
     gauge.setProgress(0);
 }

@@ -1,5 +1,6 @@
 #include "prepare/overlay_preview.h"
 
+#include "base/vector_level.h"
 #include "prepare/column_progress.h"
 #include "prepare/select_mask.h"
 
@@ -37,16 +38,20 @@ void walkPreview(const Surface& sprite, const Surface& background, Surface& full
     assert(&full != &sprite && &full != &background);
     const Clip clip = clipFor(sprite, background, full);
     walkRowsShowingColumns(sprite.width(), sprite.height(), gauge, [&](int first, int last) {
-        for (int y = first; y < std::min(last, clip.fullHeight); ++y) {
-            Colour* out = full.row(y);
-            const Colour* s = sprite.row(y);
-            if (y < clip.backgroundHeight) {
-                paint(out, s, background.row(y), 0, clip.backgroundWidth);
-                paint(out, s, nullptr, clip.backgroundWidth, clip.fullWidth);
-            } else {
-                paint(out, s, nullptr, 0, clip.fullWidth);
+        runVectorised([&] {
+            // A copy the loops can keep in registers.
+            const Paint painter = paint;
+            for (int y = first; y < std::min(last, clip.fullHeight); ++y) {
+                Colour* out = full.row(y);
+                const Colour* s = sprite.row(y);
+                if (y < clip.backgroundHeight) {
+                    painter(out, s, background.row(y), 0, clip.backgroundWidth);
+                    painter(out, s, nullptr, clip.backgroundWidth, clip.fullWidth);
+                } else {
+                    painter(out, s, nullptr, 0, clip.fullWidth);
+                }
             }
-        }
+        });
     });
     gauge.setProgress(0);
 }

@@ -1,5 +1,6 @@
 #include "prepare/virtual_mask.h"
 
+#include "base/vector_level.h"
 #include "prepare/column_progress.h"
 #include "prepare/select_mask.h"
 
@@ -18,14 +19,19 @@ void applyVirtualMask(Surface& sprite, MaskChoice mask, Gauge& gauge)
     const Colour toMask = TransparentKey ^ maskGrey;
 
     walkRowsShowingColumns(width, sprite.height(), gauge, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Colour* row = sprite.row(y);
-            for (int x = 0; x < width; ++x) {
-                const Colour p = row[x];
-                row[x] = p ^ (selectMask(p == maskGrey) & toNeighbour)
-                    ^ (selectMask(p == TransparentKey) & toMask);
+        runVectorised([&] {
+            // Copies the loop can keep in registers.
+            const Colour grey = maskGrey, flipNeighbour = toNeighbour, flipMask = toMask;
+            const int rowWidth = width;
+            for (int y = first; y < last; ++y) {
+                Colour* row = sprite.row(y);
+                for (int x = 0; x < rowWidth; ++x) {
+                    const Colour p = row[x];
+                    row[x] = p ^ (selectMask(p == grey) & flipNeighbour)
+                        ^ (selectMask(p == TransparentKey) & flipMask);
+                }
             }
-        }
+        });
     });
     gauge.setProgress(0);
 }

@@ -21,6 +21,14 @@ constexpr auto InkMasks = [] {
 
 } // namespace
 
+Surface::Surface(int width, int height, Unfilled)
+    : width_(width)
+    , height_(height)
+    , pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+{
+    assert(width >= 0 && height >= 0);
+}
+
 Surface::Surface(int width, int height, Colour colour)
     : width_(width)
     , height_(height)

@@ -4,7 +4,9 @@
 
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quilbrix {
@@ -20,11 +22,33 @@ namespace quilbrix {
 //  - drawText puts the top-left of an opaque White box at (x, y) and the
 //    digits in the text colour inside it, clipped.
 // A surface's size is fixed when it is made.
+// An allocator whose elements start as they are, not zeroed: a surface
+// that is written whole right after it is made (a picture being decoded)
+// pays for no fill before.
+template <class T> struct UnfilledAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept { }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Asks for a surface whose pixels are left for the caller to write, every
+// one of them, before anybody reads it.
+struct Unfilled { };
+
 class Surface {
 public:
     Surface() = default;
     // A width × height surface with every pixel set to `colour`.
     Surface(int width, int height, Colour colour = White);
+    // A width × height surface whose pixels the caller writes at once.
+    Surface(int width, int height, Unfilled);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -88,7 +112,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Colour> pixels_;
+    std::vector<Colour, UnfilledAllocator<Colour>> pixels_;
     // The window-text colour of the standard scheme.
     Colour textColour_ = Black;
 };

@@ -1,0 +1,147 @@
+// Every vector path of the pixel loops against the portable one: the same
+// random planes through each command and the bitmap reader at each level
+// this processor offers give the same pixels and the same gauge steps.
+#include "prepare/gauge_log.h"
+
+#include "base/vector_level.h"
+#include "pictures/bmp.h"
+#include "prepare/cut_out.h"
+#include "prepare/four_greys.h"
+#include "prepare/overlay_preview.h"
+#include "prepare/virtual_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quilbrix {
+namespace {
+
+using testing::GaugeLog;
+
+struct Planes {
+    Surface sprite, background, full;
+};
+
+// Widths and heights that leave every remainder to the vector loops' tails,
+// the greys and the key often, with other planes smaller and larger.
+Planes randomPlanes(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> side(1, 70), kind(0, 9);
+    std::uniform_int_distribution<Colour> any(0, 0xFFFFFF);
+    const Colour named[] = { Black, DarkGrey, LightGrey, White, TransparentKey };
+    const auto plane = [&](int width, int height) {
+        Surface s(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int k = kind(rng);
+                s.row(y)[x] = k < 6 ? named[k % 5] : k < 9 ? any(rng) : (any(rng) | 0x80000000u);
+            }
+        return s;
+    };
+    const int width = side(rng), height = side(rng);
+    Planes planes { plane(width, height), plane(side(rng), side(rng)), plane(width, height) };
+    // The full plane shares most pixels with the sprite plane.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (kind(rng) < 6)
+                planes.full.row(y)[x] = planes.sprite.row(y)[x];
+    return planes;
+}
+
+struct Command {
+    const char* name;
+    std::function<void(Planes&, Gauge&)> run;
+};
+
+const Command Commands[] = {
+    { "cut-out", [](Planes& p, Gauge& g) { cutOutSprites(p.sprite, p.full, g); } },
+    { "four greys",
+        [](Planes& p, Gauge& g) {
+            convertToFourGreys(p.sprite, p.background, Thresholds { 90, 200, 400 }, g);
+        } },
+    { "four greys, falling thresholds",
+        [](Planes& p, Gauge& g) {
+            convertToFourGreys(p.sprite, p.background, Thresholds { 500, 170, 20 }, g);
+        } },
+    { "black mask", [](Planes& p, Gauge& g) { applyVirtualMask(p.sprite, MaskChoice::Black, g); } },
+    { "white mask", [](Planes& p, Gauge& g) { applyVirtualMask(p.sprite, MaskChoice::White, g); } },
+    { "true colours",
+        [](Planes& p, Gauge& g) {
+            previewTrueColours(p.sprite, p.background, p.full, MaskChoice::Black, g);
+        } },
+    { "Ti89",
+        [](Planes& p, Gauge& g) {
+            previewOnCalculator(p.sprite, p.background, p.full, MaskChoice::White, Ti89Palette, g);
+        } },
+    { "Ti92",
+        [](Planes& p, Gauge& g) {
+            previewOnCalculator(p.sprite, p.background, p.full, MaskChoice::Black, Ti92Palette, g);
+        } },
+};
+
+std::vector<VectorLevel> widerLevels()
+{
+    std::vector<VectorLevel> levels;
+    if (vectorLevelAvailable(VectorLevel::Avx2))
+        levels.push_back(VectorLevel::Avx2);
+    return levels;
+}
+
+class VectorPaths : public ::testing::Test {
+protected:
+    void TearDown() override { resetVectorLevel(); }
+};
+
+TEST_F(VectorPaths, EveryCommandGivesThePortableResult)
+{
+    if (widerLevels().empty())
+        GTEST_SKIP() << "only the portable path runs on this processor";
+    for (const VectorLevel level : widerLevels())
+        for (const Command& command : Commands)
+            for (unsigned seed = 0; seed < 60; ++seed) {
+                SCOPED_TRACE(std::string(command.name) + ", seed " + std::to_string(seed));
+                Planes portable = randomPlanes(seed), wide = randomPlanes(seed);
+                GaugeLog portableLog, wideLog;
+                chooseVectorLevel(VectorLevel::Portable);
+                command.run(portable, portableLog.gauge);
+                chooseVectorLevel(level);
+                command.run(wide, wideLog.gauge);
+                ASSERT_TRUE(wide.sprite == portable.sprite);
+                ASSERT_TRUE(wide.background == portable.background);
+                ASSERT_TRUE(wide.full == portable.full);
+                ASSERT_EQ(wideLog.shown, portableLog.shown);
+            }
+}
+
+TEST_F(VectorPaths, BitmapReaderGivesThePortablePixels)
+{
+    if (widerLevels().empty())
+        GTEST_SKIP() << "only the portable path runs on this processor";
+    for (const VectorLevel level : widerLevels())
+        for (unsigned seed = 0; seed < 60; ++seed) {
+            const Surface picture = randomPlanes(seed).background;
+            const std::vector<std::uint8_t> file = encodeBmp24(picture);
+            chooseVectorLevel(VectorLevel::Portable);
+            const Surface portable = decodeBmp(file.data(), file.size());
+            chooseVectorLevel(level);
+            const Surface wide = decodeBmp(file.data(), file.size());
+            ASSERT_TRUE(wide == portable) << seed;
+            // Streamed a band of rows at a time, from a reader handing out
+            // the file's bytes.
+            const Surface streamed = decodeBmp(file.data(), std::min(file.size(), BmpHeaderBytes),
+                file.size(), [&](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+                    const std::size_t n = std::min<std::size_t>(count, file.size() - offset);
+                    std::copy_n(file.data() + offset, n, into);
+                    return n;
+                });
+            ASSERT_TRUE(streamed == portable) << seed;
+        }
+}
+
+} // namespace
+} // namespace quilbrix
