@@ -1,6 +1,9 @@
 // Speed of quilbrix-batch's road on a 2048 × 2048 level: each step on its
 // own, as the road meets it, and the whole road from the three picture
 // files to the four level files, as one run of the program does it.
+#include "bench_level.h"
+
+#include "base/input_file.h"
 #include "batch/decode.h"
 #include "batch/road.h"
 #include "export/file_name.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -28,78 +32,13 @@ double fastest(const std::vector<double>& runs)
     return *std::min_element(runs.begin(), runs.end());
 }
 
-// A colour of the band that the default thresholds turn into `grey`, so
-// that the conversion has work to do and the tiles stay apart after it.
-Colour colourOfBand(std::mt19937& rng, int grey)
-{
-    // Brightness bands of 100, 170, 300: below 100, 100-169, 170-299, 300 on.
-    static constexpr int low[] = { 0, 35, 60, 110 };
-    static constexpr int high[] = { 30, 52, 95, 255 };
-    std::uniform_int_distribution<int> component(low[grey], high[grey]);
-    return rgb(component(rng), component(rng), component(rng));
-}
-
-using Pattern = std::vector<int>; // Tile × Tile greys 0..3, row by row
-
-Pattern randomPattern(std::mt19937& rng)
-{
-    std::uniform_int_distribution<int> grey(0, 3);
-    Pattern p(Tile * Tile);
-    for (int& g : p)
-        g = grey(rng);
-    return p;
-}
-
-void drawPattern(std::mt19937& rng, Surface& plane, const Pattern& p, int c, int r, bool flipX, bool flipY)
-{
-    for (int y = 0; y < Tile; ++y)
-        for (int x = 0; x < Tile; ++x) {
-            const int g
-                = p[static_cast<std::size_t>((flipY ? Tile - 1 - y : y) * Tile + (flipX ? Tile - 1 - x : x))];
-            plane.setPixel(c * Tile + x, r * Tile + y, colourOfBand(rng, g));
-        }
-}
-
 // The level's three pictures: a background of 300 tile patterns in random
 // orientations, figures of 100 other patterns over a fifth of its cells in
 // the full plane, and the same figures on a flat blue ground in the sprite
-// plane. Each pixel gets its own colour within its grey's band.
-struct Level {
-    Surface sprite, background, full;
-};
-
-const Level& level()
+// plane.
+const bench::Level& level()
 {
-    static const Level level = [] {
-        std::mt19937 rng(2048);
-        std::vector<Pattern> scenery, figures;
-        for (int i = 0; i < 300; ++i)
-            scenery.push_back(randomPattern(rng));
-        for (int i = 0; i < 100; ++i)
-            figures.push_back(randomPattern(rng));
-        Level l;
-        l.background = Surface(Side, Side);
-        l.sprite = Surface(Side, Side, rgb(0, 0, 255));
-        std::uniform_int_distribution<std::size_t> pickScenery(0, scenery.size() - 1),
-            pickFigure(0, figures.size() - 1);
-        std::bernoulli_distribution coin(0.5), figureHere(0.2);
-        for (int c = 0; c < Side / Tile; ++c)
-            for (int r = 0; r < Side / Tile; ++r)
-                drawPattern(rng, l.background, scenery[pickScenery(rng)], c, r, coin(rng), coin(rng));
-        l.full = l.background;
-        for (int c = 0; c < Side / Tile; ++c)
-            for (int r = 0; r < Side / Tile; ++r)
-                if (figureHere(rng)) {
-                    const Pattern& figure = figures[pickFigure(rng)];
-                    const bool flipX = coin(rng), flipY = coin(rng);
-                    // The same seed twice: the same colours in both planes.
-                    const auto seed = static_cast<unsigned>(rng());
-                    std::mt19937 a(seed), b(seed);
-                    drawPattern(a, l.full, figure, c, r, flipX, flipY);
-                    drawPattern(b, l.sprite, figure, c, r, flipX, flipY);
-                }
-        return l;
-    }();
+    static const bench::Level level = bench::makeLevel(Side, Tile, 300, 100, 2048);
     return level;
 }
 
@@ -179,6 +118,20 @@ template <class Run> void timeStep(benchmark::State& bench, Step step, Run&& run
     }
 }
 
+// The floor of the road: the three picture files read, as `cat` reads them
+// (from the system's cache once the first run has read them).
+void BM_Batch_0_ReadFiles(benchmark::State& bench)
+{
+    std::vector<std::uint8_t> buffer(std::size_t { 1 } << 20);
+    for (auto _ : bench)
+        for (const std::string* file : { &files().sprites, &files().background, &files().full }) {
+            const InputFile in(pathFromUtf8(*file));
+            for (std::uint64_t at = 0; at < in.size(); at += buffer.size())
+                benchmark::DoNotOptimize(in.readAt(at, buffer.data(), buffer.size()));
+        }
+}
+BENCHMARK(BM_Batch_0_ReadFiles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
 void BM_Batch_1_LoadPictures(benchmark::State& bench)
 {
     files();
@@ -221,7 +174,10 @@ BENCHMARK(BM_Batch_5_Build)->Unit(benchmark::kMillisecond)->ComputeStatistics("m
 // save cost before it flushed its files and synced its folder.
 class UnflushedFiles final : public FileLayer {
 public:
-    std::error_code create(const std::filesystem::path& p, Handle& h) override { return systemFiles().create(p, h); }
+    std::error_code create(const std::filesystem::path& p, Handle& h) override
+    {
+        return systemFiles().create(p, h);
+    }
     std::error_code write(Handle h, const std::uint8_t* b, std::size_t n) override
     {
         return systemFiles().write(h, b, n);
@@ -309,6 +265,61 @@ void BM_Batch_8_Decode(benchmark::State& bench)
         benchmark::DoNotOptimize(decodeLevel("Demo", utf8Text(files().folder), size, size, Tile));
 }
 BENCHMARK(BM_Batch_8_Decode)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// What the window pays, and the batch does not, to show both matrices of a
+// 2048 × 2048 build at 16 pixels: drawn when first looked at.
+void BM_Batch_9_DrawMatrices(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        auto state = std::make_unique<WorkingState>();
+        prepare(*state, Step::Save);
+        bench.ResumeTiming();
+        benchmark::DoNotOptimize(state->Image8.picture());
+        benchmark::DoNotOptimize(state->Image9.picture());
+        bench.PauseTiming();
+        state.reset();
+        bench.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Batch_9_DrawMatrices)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The cases measured against rgbgfx: `--steps build,save` on one plane of
+// four greys, the other planes blank.
+void roadBuildSave(benchmark::State& bench, const Surface& plane, int tileSize)
+{
+    const std::filesystem::path picture = files().folder / "plane.bmp";
+    {
+        const std::vector<std::uint8_t> bytes = encodeBmp24(plane);
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    BatchOptions options;
+    options.spritePicture = utf8Text(picture);
+    options.outputFolder = utf8Text(files().folder);
+    options.tileSize = tileSize;
+    options.steps = { Step::Build, Step::Save };
+    for (auto _ : bench) {
+        WorkingState state;
+        benchmark::DoNotOptimize(runRoad(state, options, RoadEvents {}));
+    }
+}
+
+void BM_Road_256_Distinct_T8_BuildSave(benchmark::State& bench)
+{
+    roadBuildSave(bench, bench::tilePlane(256, 8, 0, 7), 8);
+}
+BENCHMARK(BM_Road_256_Distinct_T8_BuildSave)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
+
+void BM_Road_2048_200Tiles_T8_BuildSave(benchmark::State& bench)
+{
+    roadBuildSave(bench, bench::tilePlane(2048, 8, 200, 7), 8);
+}
+BENCHMARK(BM_Road_2048_200Tiles_T8_BuildSave)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 } // namespace
 } // namespace quilbrix

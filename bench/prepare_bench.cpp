@@ -1,6 +1,7 @@
 // Speed of the four pixel commands on a 2048 × 2048 level, beside the floor
 // they are measured against: one plain pass that reads every pixel of a
 // 2048 × 2048 surface and writes it back changed.
+#include "base/vector_level.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
@@ -155,6 +156,22 @@ void BM_ConvertToFourGreys_2048(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConvertToFourGreys_2048)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The same on the portable path, to show what the wider vectors give.
+void BM_ConvertToFourGreys_2048_Portable(benchmark::State& state)
+{
+    Surface sprite = level().cutSprite, background = level().background;
+    Gauge gauge;
+    chooseVectorLevel(VectorLevel::Portable);
+    for (auto _ : state) {
+        convertToFourGreys(sprite, background, {}, gauge);
+        benchmark::ClobberMemory();
+    }
+    resetVectorLevel();
+}
+BENCHMARK(BM_ConvertToFourGreys_2048_Portable)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 void BM_ApplyVirtualMask_2048(benchmark::State& state)
 {
