@@ -316,7 +316,15 @@ void decodeRows(
             for (int x = 0; x < width; ++x)
                 out[x] = fields.colour(le16(src + 2 * x));
             break;
-        case 24: runVectorised([&] { decodeBgrRow(src, out, width); }); break;
+        case 24:
+#ifdef QUILBRIX_AVX2_PATH
+            if (vectorLevel() == VectorLevel::Avx2) {
+                decodeBgrRowAvx2(src, out, width);
+                break;
+            }
+#endif
+            decodeBgrRow(src, out, width);
+            break;
         case 32:
             if (defaultFields32) {
                 for (int x = 0; x < width; ++x)
