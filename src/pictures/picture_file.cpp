@@ -50,18 +50,24 @@ PictureReader::PictureReader(const std::string& path)
     if (file_.size() > MaxPictureFileSize)
         throw Error("Image trop grande : fichier de " + std::to_string(file_.size()) + " octets ("
             + std::to_string(MaxPictureFileSize) + " au plus)");
-    const std::vector<std::uint8_t> header = file_.read(0, BmpHeaderBytes);
+    header_ = file_.read(0, BmpHeaderBytes);
     // A file that shrank since it was opened is judged by what it holds.
-    checkBmpHeader(
-        header.data(), header.size(), header.size() < BmpHeaderBytes ? header.size() : file_.size());
+    checkBmpHeader(header_.data(), header_.size(), checkedSize());
+}
+
+std::uint64_t PictureReader::checkedSize() const
+{
+    return header_.size() < BmpHeaderBytes ? header_.size() : file_.size();
 }
 
 Surface PictureReader::decode() const
 {
-    const std::vector<std::uint8_t> bytes = file_.read(0, static_cast<std::size_t>(file_.size()));
-    // The file shrank since it was opened: decode what is there, which the
-    // reader then judges like any short file.
-    return decodeBmp(bytes.data(), bytes.size());
+    // The pixels go straight from the file into the surface, a band of
+    // rows at a time.
+    return decodeBmp(header_.data(), header_.size(), checkedSize(),
+        [this](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+            return file_.readAt(offset, into, count);
+        });
 }
 
 Surface loadPicture(const std::string& path)
