@@ -25,12 +25,12 @@ namespace quilbrix {
 // An allocator whose elements start as they are, not zeroed: a surface
 // that is written whole right after it is made (a picture being decoded)
 // pays for no fill before.
-template <class T> struct UnfilledAllocator : std::allocator<T> {
+template <class T> struct PixelAllocator : std::allocator<T> {
     template <class U> struct rebind {
-        using other = UnfilledAllocator<U>;
+        using other = PixelAllocator<U>;
     };
-    UnfilledAllocator() = default;
-    template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept { }
+    PixelAllocator() = default;
+    template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {
@@ -112,7 +112,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Colour, UnfilledAllocator<Colour>> pixels_;
+    std::vector<Colour, PixelAllocator<Colour>> pixels_;
     // The window-text colour of the standard scheme.
     Colour textColour_ = Black;
 };
