@@ -14,6 +14,11 @@ namespace {
 // asked for, beside the usual console output.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text, so that the figures can be pasted as they are.
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    { }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
