@@ -9,6 +9,7 @@
 #include "export/save.h"
 #include "export/tile_file.h"
 #include "pictures/bmp.h"
+#include "pictures/picture_file.h"
 #include "state/map_entry.h"
 
 #include <cassert>
@@ -90,19 +91,19 @@ Surface decodeFiles(const PlaneFiles& files, int tileSize)
 
 } // namespace
 
-std::array<std::string, 2> decodedFileNames(const std::string& baseName)
+std::array<std::string, 2> decodedFileNames(const std::string& baseName, const std::string& extension)
 {
-    return { baseName + "1.decoded.bmp", baseName + "2.decoded.bmp" };
+    return { baseName + "1.decoded." + extension, baseName + "2.decoded." + extension };
 }
 
 std::vector<std::string> decodeLevel(const std::string& baseName, const std::string& folder,
-    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize)
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const std::string& extension)
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
 
     const std::filesystem::path place = pathFromUtf8(folder);
     const std::array<std::string, 4> levelNames = levelFileNames(baseName);
-    const std::array<std::string, 2> pictureNames = decodedFileNames(baseName);
+    const std::array<std::string, 2> pictureNames = decodedFileNames(baseName, extension);
     // As the save does, a base name reads and writes only inside the folder.
     requireNamesInFolder(baseName, { pictureNames.begin(), pictureNames.end() }, place, "lus et écrits");
 
@@ -118,7 +119,7 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
     for (std::size_t i = 0; i < 2; ++i) {
         const Surface plane = decodeFiles(planes[i], tileSize);
         if (plane.width() > 0 && plane.height() > 0)
-            pictures[i] = encodeBmp24(plane);
+            pictures[i] = encodePictureFile(plane, pictureNames[i]);
     }
 
     std::vector<std::string> written;

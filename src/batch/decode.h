@@ -9,14 +9,17 @@
 namespace quilbrix {
 
 // The pictures --decode writes: the base name used verbatim followed by
-// "1.decoded.bmp" (sprite plane) and "2.decoded.bmp" (background plane).
-std::array<std::string, 2> decodedFileNames(const std::string& baseName);
+// "1.decoded." (sprite plane) and "2.decoded." (background plane) and the
+// extension, "bmp" or "png".
+std::array<std::string, 2> decodedFileNames(
+    const std::string& baseName, const std::string& extension = "bmp");
 
 // The reverse road: reads the map file and the tile file of each plane
 // (the names of levelFileNames, in `folder`, UTF-8, empty for the current
 // folder), rebuilds each plane with decodePlane as the calculator will draw
 // it (cols = width div tileSize, rows = height div tileSize of its size),
-// and writes each as a 24-bit bitmap under decodedFileNames in the same
+// and writes each as a 24-bit bitmap or a PNG, as `extension` says, under
+// decodedFileNames in the same
 // folder through replaceFile. Returns the pictures written, as paths in
 // that folder (bare names for the current folder).
 //
@@ -32,6 +35,7 @@ std::array<std::string, 2> decodedFileNames(const std::string& baseName);
 //
 // Expects tileSize 8, 16 or 32.
 std::vector<std::string> decodeLevel(const std::string& baseName, const std::string& folder,
-    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize);
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize,
+    const std::string& extension = "bmp");
 
 } // namespace quilbrix

@@ -73,8 +73,9 @@ int run(const std::vector<std::string>& arguments)
     };
     try {
         if (options.decode) {
-            const std::vector<std::string> written = decodeLevel(options.settings.baseName,
-                options.outputFolder, options.spriteSize, options.backgroundSize, options.tileSize);
+            const std::vector<std::string> written
+                = decodeLevel(options.settings.baseName, options.outputFolder, options.spriteSize,
+                    options.backgroundSize, options.tileSize, options.decodedExtension);
             if (!options.quiet)
                 std::cout << decodeSummaryLine(written) << '\n';
             return summaryWritten() ? 0 : 1;

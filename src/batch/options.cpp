@@ -34,6 +34,7 @@ const OptionInfo KnownOptions[] = {
     { "--plane-size", true, false, true },
     { "--sprite-size", true, false, true },
     { "--background-size", true, false, true },
+    { "--decode-format", true, false, true },
     { "--quiet", false, true, true },
     { "--help", false, true, true },
 };
@@ -319,6 +320,11 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
         options.backgroundSize
             = background ? parseSize("--background-size", *background) : parseSize("--plane-size", *both);
         checkSomeCells(options.spriteSize, options.backgroundSize, options.tileSize);
+        if (const std::string* text = value("--decode-format")) {
+            if (*text != "bmp" && *text != "png")
+                throw UsageError("--decode-format attend bmp ou png : " + inQuotes(*text));
+            options.decodedExtension = *text;
+        }
     } else if (options.spritePicture.empty()) {
         throw UsageError("Il manque le plan de sprites : donnez --sprites FICHIER");
     }
@@ -359,7 +365,7 @@ std::string helpText()
             "Usage :\n"
             "  quilbrix-batch --sprites FICHIER [options]\n"
             "  quilbrix-batch --decode --plane-size LxH [options]\n\n"
-            "Plans (fichiers BMP) :\n";
+            "Plans (fichiers BMP ou PNG) :\n";
     option("--sprites FICHIER", "plan de sprites (obligatoire)");
     option("--background FICHIER", "arrière-plan (par défaut : " + blankPlane + ")");
     option("--full FICHIER", "plan complet (par défaut : " + blankPlane + ")");
@@ -417,7 +423,8 @@ std::string helpText()
     }
     option(
         "--preview TYPE:FICHIER", "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
-    more("le plan complet en BMP 24 bits dans FICHIER ; peut être répétée,");
+    more("le plan complet dans FICHIER, en PNG s'il finit par .png, en BMP 24 bits");
+    more("sinon ; peut être répétée,");
     more("les aperçus suivent l'ordre donné (par défaut : aucun)");
 
     text += "\nDécodage :\n";
@@ -425,11 +432,13 @@ std::string helpText()
     more("de --output-folder et y écrit chaque plan tel que la calculatrice le");
     more("dessinera, en quatre gris, miroirs appliqués : NOM1.decoded.bmp");
     more("(sprites) et NOM2.decoded.bmp (arrière-plan), en BMP 24 bits ;");
-    more("va avec --tile-size, --base-name, --output-folder et --quiet");
+    more("va avec --tile-size, --base-name, --output-folder, --decode-format et --quiet");
     option("--plane-size LxH", "taille des deux plans en pixels (requise, sauf si les deux");
     more("options suivantes sont données)");
     option("--sprite-size LxH", "taille du plan de sprites (par défaut : celle de --plane-size)");
     option("--background-size LxH", "taille de l'arrière-plan (par défaut : celle de --plane-size)");
+    option("--decode-format bmp|png", "format des plans décodés, NOM1.decoded.png et NOM2.decoded.png");
+    more("en png (par défaut : bmp)");
 
     text += "\nSortie :\n";
     option("--quiet", "ni résumé sur la sortie standard ni progression");

@@ -62,7 +62,9 @@ struct BatchOptions {
     std::vector<Step> steps = DefaultSteps;
     std::vector<PreviewOutput> previews; // in the order given
 
-    // With --decode: each plane's size in pixels.
+    // With --decode: the pictures' kind, "bmp" or "png" (--decode-format),
+    // and each plane's size in pixels.
+    std::string decodedExtension = "bmp";
     PlaneSize spriteSize;
     PlaneSize backgroundSize;
 };

@@ -22,7 +22,7 @@ void loadPlanes(WorkingState& state, const std::string& spritePicture, const std
     std::vector<std::pair<Plane, PictureReader>> pictures;
     for (const auto& load : loads)
         if (!load.path.empty())
-            pictures.emplace_back(load.plane, PictureReader(load.path));
+            pictures.emplace_back(load.plane, PictureReader(load.path, PictureFormats::BitmapsAndPng));
     for (const auto& [plane, picture] : pictures)
         loadPlaneCommand(state, plane, picture);
 }
@@ -31,7 +31,7 @@ void writeFullPlane(WorkingState& state, const std::string& file)
 {
     // A plane holds at least one pixel each way: a loaded picture always
     // does, and so does the blank plane.
-    replaceFile(pathFromUtf8(file), encodeBmp24(state.fullPlane().surface()));
+    replaceFile(pathFromUtf8(file), encodePictureFile(state.fullPlane().surface(), file));
 }
 
 RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events)

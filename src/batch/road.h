@@ -34,8 +34,8 @@ struct RoadOutcome {
     std::vector<std::string> filesWritten; // UTF-8, in the order written
 };
 
-// The three loaders: each picture given (a UTF-8 path; empty for none)
-// replaces its plane, sprites, background then full plane. Every picture
+// The three loaders: each picture given (a UTF-8 path; empty for none; a
+// bitmap or a PNG) replaces its plane, sprites, background then full plane. Every picture
 // given is opened and its header checked before any is decoded, so a bad
 // third picture costs no decoding of the first two. A plane not given stays
 // as it is (a fresh state's is the blank White plane). The readers' errors
@@ -43,8 +43,9 @@ struct RoadOutcome {
 void loadPlanes(WorkingState& state, const std::string& spritePicture, const std::string& backgroundPicture,
     const std::string& fullPicture);
 
-// Writes the full plane, its whole surface, as a 24-bit bitmap to `file`
-// (UTF-8) through replaceFile: the file is whole or keeps what it held.
+// Writes the full plane, its whole surface, to `file` (UTF-8) through
+// replaceFile, as PNG when the name ends in ".png" and as a 24-bit bitmap
+// otherwise: the file is whole or keeps what it held.
 void writeFullPlane(WorkingState& state, const std::string& file);
 
 // The road a command line asks for: sets the tile size, loads the planes,

@@ -30,44 +30,62 @@ std::string lowerAscii(std::string text)
 }
 
 // The extension is judged before the file is even looked at.
-const std::string& checkedKind(const std::string& path)
+const std::string& checkedKind(const std::string& path, PictureFormats formats)
 {
     const std::string extension = extensionOf(path);
     const std::string kind = lowerAscii(extension);
     if (kind == "ico" || kind == "wmf" || kind == "emf")
         throw Error("Impossible de modifier que les images comportant un bitmap");
-    if (kind != "bmp")
+    if (kind != "bmp" && !(kind == "png" && formats == PictureFormats::BitmapsAndPng))
         throw Error("Extension de fichier graphique inconnue (." + extension + ")");
     return path;
 }
 
+bool isPng(const std::string& path)
+{
+    return lowerAscii(extensionOf(path)) == "png";
+}
+
 } // namespace
 
-PictureReader::PictureReader(const std::string& path)
+PictureReader::PictureReader(const std::string& path, PictureFormats formats)
     : path_(path)
-    , file_(pathFromUtf8(checkedKind(path)))
+    , file_(std::make_unique<InputFile>(pathFromUtf8(checkedKind(path, formats))))
 {
-    if (file_.size() > MaxPictureFileSize)
-        throw Error("Image trop grande : fichier de " + std::to_string(file_.size()) + " octets ("
+    if (file_->size() > MaxPictureFileSize)
+        throw Error("Image trop grande : fichier de " + std::to_string(file_->size()) + " octets ("
             + std::to_string(MaxPictureFileSize) + " au plus)");
-    header_ = file_.read(0, BmpHeaderBytes);
+    if (isPng(path)) {
+        png_.emplace([file = file_.get()](std::uint64_t offset, std::uint8_t* into,
+                         std::size_t count) { return file->readAt(offset, into, count); },
+            file_->size());
+        return;
+    }
+    header_ = file_->read(0, BmpHeaderBytes);
     // A file that shrank since it was opened is judged by what it holds.
     checkBmpHeader(header_.data(), header_.size(), checkedSize());
 }
 
 std::uint64_t PictureReader::checkedSize() const
 {
-    return header_.size() < BmpHeaderBytes ? header_.size() : file_.size();
+    return header_.size() < BmpHeaderBytes ? header_.size() : file_->size();
 }
 
 Surface PictureReader::decode() const
 {
+    if (png_)
+        return png_->decode();
     // The pixels go straight from the file into the surface, a band of
     // rows at a time.
     return decodeBmp(header_.data(), header_.size(), checkedSize(),
-        [this](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-            return file_.readAt(offset, into, count);
+        [file = file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+            return file->readAt(offset, into, count);
         });
+}
+
+std::vector<std::uint8_t> encodePictureFile(const Surface& picture, const std::string& path)
+{
+    return isPng(path) ? encodePng(picture) : encodeBmp24(picture);
 }
 
 Surface loadPicture(const std::string& path)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "base/input_file.h"
+#include "pictures/png.h"
 #include "state/surface.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,10 @@ namespace quilbrix {
 // The largest file loadPicture reads: more than any bitmap within the size
 // cap of decodeBmp can need (16384 × 16384 pixels of 32 bits is 1 GiB).
 inline constexpr std::uintmax_t MaxPictureFileSize = std::uintmax_t { 3 } << 29; // 1.5 GiB
+
+// The picture files a program reads: the window reads bitmaps only, as its
+// dialogs offer; quilbrix-batch reads PNG too.
+enum class PictureFormats { Bitmaps, BitmapsAndPng };
 
 // A picture file that was opened and whose header was checked, its pixels
 // not yet read. Looking first lets a program refuse any of several pictures
@@ -23,6 +30,8 @@ public:
     // without regard to case:
     //  - "bmp": the headers are checked by checkBmpHeader, whose errors pass
     //    through unchanged;
+    //  - "png", with PictureFormats::BitmapsAndPng only: the signature and
+    //    header are checked by PngReader, whose errors pass through;
     //  - "ico", "wmf", "emf": refused with "Impossible de modifier que les
     //    images comportant un bitmap", since no command could work on them;
     //  - anything else, or no extension: "Extension de fichier graphique
@@ -32,7 +41,7 @@ public:
     // never waited on); a file larger than MaxPictureFileSize gives "Image
     // trop grande : fichier de N octets (1610612736 au plus)". Either way
     // no more than the headers are read.
-    explicit PictureReader(const std::string& path);
+    explicit PictureReader(const std::string& path, PictureFormats formats = PictureFormats::Bitmaps);
 
     // Reads and decodes the pixels. Throws what decodeBmp throws, and
     // "Impossible d'ouvrir le fichier PATH" when the file can no longer be
@@ -44,9 +53,17 @@ private:
     std::uint64_t checkedSize() const;
 
     std::string path_;
-    InputFile file_;
-    std::vector<std::uint8_t> header_; // the file's first bytes, checked
+    // Apart, so that its address stays when the reader moves: the PNG
+    // decoder reads through it.
+    std::unique_ptr<InputFile> file_;
+    std::vector<std::uint8_t> header_; // a bitmap's first bytes, checked
+    mutable std::optional<PngReader> png_; // a PNG's decoder, past its header
 };
+
+// The file a picture is written as: PNG when `path` ends in ".png" (any
+// case), a 24-bit bitmap otherwise. Expects a picture of at least one pixel
+// each way.
+std::vector<std::uint8_t> encodePictureFile(const Surface& picture, const std::string& path);
 
 // PictureReader(path).decode(). Nothing but the returned surface comes of
 // it: on any failure the caller's plane stays as it was.

@@ -221,8 +221,8 @@ const RefusedCase refusedCases[] = {
         2 },
     // Refused by the core, not by the options: status 1.
     { "missing_picture", { "--sprites", "absent.bmp" }, "Impossible d'ouvrir le fichier absent.bmp", 1 },
-    { "picture_of_unknown_kind", { "--sprites", "SAMPLES/sprites.png" },
-        "Extension de fichier graphique inconnue (.png)", 1 },
+    { "picture_of_unknown_kind", { "--sprites", "SAMPLES/sprites.gif" },
+        "Extension de fichier graphique inconnue (.gif)", 1 },
     { "base_name_with_separator", { "--sprites", "SAMPLES/sprites.bmp", "--base-name", "a/b" },
         "Le nom de fichier « a/b » contient un séparateur de dossier ou de lecteur : les fichiers seraient "
         "écrits "

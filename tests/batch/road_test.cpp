@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "batch/road.h"
 #include "export/save.h"
+#include "pictures/png.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
@@ -426,6 +427,38 @@ TEST(BatchRoad, APreviewThatCannotBeWrittenLeavesTheSavedFilesWhole)
     // The save came first and is complete; the preview left nothing.
     EXPECT_EQ(output.names(), std::set<std::string>(names.begin(), names.end()));
     EXPECT_EQ(readBytes(output / names[0]).size(), 2u * 7 * 5);
+}
+
+// The sample level from PNG copies of its pictures gives the files the
+// bitmaps give, byte for byte, and so do its previews written as PNG.
+TEST(BatchRoad, PngPicturesGiveTheBitmapsFiles)
+{
+    const TempFolder copies, fromBmp, fromPng;
+    BatchOptions bmp;
+    bmp.spritePicture = QUILBRIX_SAMPLES "/sprites.bmp";
+    bmp.backgroundPicture = QUILBRIX_SAMPLES "/background.bmp";
+    bmp.fullPicture = QUILBRIX_SAMPLES "/full.bmp";
+    BatchOptions png = bmp;
+    for (std::string* picture : { &png.spritePicture, &png.backgroundPicture, &png.fullPicture }) {
+        const std::string name = std::filesystem::path(*picture).stem().string() + ".png";
+        testing::writeBytes(copies / name, encodePng(testing::readBmp(*picture)));
+        *picture = utf8Text(copies / name);
+    }
+    for (const int tileSize : TileSizes) {
+        bmp.tileSize = png.tileSize = tileSize;
+        bmp.outputFolder = utf8Text(fromBmp.path());
+        png.outputFolder = utf8Text(fromPng.path());
+        bmp.previews = { { Step::PreviewTi92, utf8Text(fromBmp / "apercu.png") } };
+        png.previews = { { Step::PreviewTi92, utf8Text(fromPng / "apercu.png") } };
+        WorkingState a, b;
+        runRoad(a, bmp, RoadEvents {});
+        runRoad(b, png, RoadEvents {});
+        for (const std::string& name : fromBmp.names())
+            EXPECT_EQ(readBytes(fromBmp / name), readBytes(fromPng / name)) << name << " at " << tileSize;
+        EXPECT_EQ(fromBmp.names(), fromPng.names());
+        EXPECT_TRUE(decodePng(readBytes(fromPng / "apercu.png").data(), readBytes(fromPng / "apercu.png").size())
+            == b.Image3.surface());
+    }
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "state/surface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quilbrix {
+
+// Reads up to `count` bytes of a file from `offset` into `into` and returns
+// how many it read, fewer only where the file ends.
+using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
+
+// A PNG file whose header (signature and IHDR) was read and checked, its
+// pixels not yet decoded. Every colour type and depth is read: grey, grey
+// with alpha, palette, RGB and RGBA, 1 to 16 bits per channel, interlaced
+// or not. The pixels land in 24-bit colours (0x00BBGGRR); a 16-bit channel
+// keeps its high byte (0x12FF gives 0x12), as the PNG specification's
+// simplest reduction. A pixel whose alpha is 0 (alpha channel or tRNS
+// chunk) reads as TransparentKey; alpha 255 is opaque; any other alpha is
+// refused.
+//
+// Errors are Error with:
+//  - "Image PNG incorrecte : signature inconnue" when the file does not
+//    start with the PNG signature;
+//  - "Image PNG incorrecte : somme de contrôle fausse" for a chunk whose
+//    CRC does not match;
+//  - "Erreur de lecture du flux" for a file that ends before its image;
+//  - "Image trop grande : W x H pixels (16384 x 16384 au plus)";
+//  - "Transparence partielle au pixel (x, y) : seules les opacités 0 et
+//    255 se traduisent en quatre gris" for the first such pixel in rows
+//    from the top;
+//  - "Image PNG incorrecte : <what is wrong>" for any other fault of its
+//    chunks or compressed data.
+class PngReader {
+public:
+    // Reads the header of a file of `fileSize` bytes through `read`.
+    PngReader(PngSource read, std::uint64_t fileSize);
+    ~PngReader();
+    PngReader(PngReader&&) noexcept;
+    PngReader& operator=(PngReader&&) noexcept;
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Decodes the pixels straight into a new surface. A reader decodes
+    // once.
+    Surface decode();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// decode() of a PngReader over a PNG file held in memory.
+Surface decodePng(const std::uint8_t* data, std::size_t size);
+
+// Encodes `picture` as an 8-bit RGB PNG, not interlaced. The top byte of
+// each colour is dropped; decodePng gives back the same pixels. Expects a
+// picture of at least one pixel each way.
+std::vector<std::uint8_t> encodePng(const Surface& picture);
+
+} // namespace quilbrix

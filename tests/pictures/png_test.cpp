@@ -1,0 +1,140 @@
+// The PNG reader on broken files, each with its exact message, and the
+// choice of reader by extension.
+#include "base/error.h"
+#include "pictures/picture_file.h"
+#include "pictures/png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quilbrix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The CRC-32 of PNG chunks, bit by bit: the test's own, to mend a chunk
+// after changing it.
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put32(Bytes& file, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+Surface sample()
+{
+    Surface s(9, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x)
+            s.setPixel(x, y, rgb(x * 25, y * 80, 200 - x * 20));
+    return s;
+}
+
+std::string messageOf(const Bytes& file)
+{
+    try {
+        decodePng(file.data(), file.size());
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(decoded)";
+}
+
+TEST(Png, BrokenFilesGiveTheirMessages)
+{
+    const Bytes good = encodePng(sample());
+    // IHDR: length at 8, type at 12, width at 16, height at 20, CRC at 29.
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    Bytes signature = good;
+    signature[1] = 'Q';
+    cases.push_back({ "bad signature", signature, "Image PNG incorrecte : signature inconnue" });
+    Bytes crc = good;
+    crc[30] ^= 0x40;
+    cases.push_back({ "bad CRC", crc, "Image PNG incorrecte : somme de contrôle fausse" });
+    cases.push_back(
+        { "file cut in its image data", Bytes(good.begin(), good.end() - 20), "Erreur de lecture du flux" });
+    cases.push_back(
+        { "file cut in its header", Bytes(good.begin(), good.begin() + 20), "Erreur de lecture du flux" });
+    cases.push_back({ "empty file", Bytes {}, "Erreur de lecture du flux" });
+    for (const auto& [width, height] : { std::pair { 16385u, 3u }, std::pair { 9u, 100000u } }) {
+        Bytes huge = good;
+        put32(huge, 16, width);
+        put32(huge, 20, height);
+        put32(huge, 29, crc32(huge.data() + 12, 17));
+        cases.push_back({ "huge dimensions", huge,
+            "Image trop grande : " + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels (16384 x 16384 au plus)" });
+    }
+    std::ifstream in(QUILBRIX_FIXTURES "/png-errors/partial-alpha.png", std::ios::binary);
+    cases.push_back(
+        { "partial alpha", Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            "Transparence partielle au pixel (6, 4) : seules les opacités 0 et 255 se traduisent en quatre "
+            "gris" });
+    for (const Case& c : cases)
+        EXPECT_EQ(messageOf(c.file), c.message) << c.name;
+}
+
+// Random bytes after a good header never crash the reader: an error or a
+// picture of the header's size.
+TEST(Png, DamagedDataIsAnErrorOrAPicture)
+{
+    const Bytes good = encodePng(sample());
+    std::mt19937 rng(12);
+    for (int run = 0; run < 300; ++run) {
+        Bytes file = good;
+        for (int k = 0; k < 3; ++k)
+            file[33 + rng() % (file.size() - 33)] = static_cast<std::uint8_t>(rng());
+        try {
+            const Surface s = decodePng(file.data(), file.size());
+            EXPECT_EQ(s.width(), 9);
+            EXPECT_EQ(s.height(), 3);
+        } catch (const Error&) { }
+    }
+}
+
+// quilbrix-batch reads PNG by its extension, whatever its case; the window
+// does not.
+TEST(Png, ChosenByExtensionForTheBatchOnly)
+{
+    const auto folder = std::filesystem::temp_directory_path()
+        / ("quilbrix-png-" + std::to_string(std::random_device {}()));
+    std::filesystem::create_directories(folder);
+    const Bytes file = encodePng(sample());
+    const std::string path = (folder / "plan.PnG").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    EXPECT_TRUE(PictureReader(path, PictureFormats::BitmapsAndPng).decode() == sample());
+    try {
+        PictureReader window(path);
+        ADD_FAILURE() << "the window read a PNG";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Extension de fichier graphique inconnue (.PnG)");
+    }
+    // A picture written under a name ending in .PNG is a PNG.
+    EXPECT_EQ(encodePictureFile(sample(), "a.PNG"), file);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace quilbrix
