@@ -2,10 +2,12 @@
 
 #include "base/paths.h"
 #include "commands/commands.h"
+#include "export/save.h"
 #include "tiles/overflow_warning.h"
 #include "window/application.h"
 #include "window/artwork.h"
 #include "window/gauge.h"
+#include "window/glyph_button.h"
 #include "window/group_box.h"
 #include "window/message_box.h"
 #include "window/picture_view.h"
@@ -188,8 +190,10 @@ TForm1::TForm1(QWidget* parent)
     registerWindowResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Caption);
+    // A fixed size: no maximise button, and window managers are told the
+    // window cannot be resized.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ClientWidth, ClientHeight);
     setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
 
@@ -203,6 +207,7 @@ TForm1::TForm1(QWidget* parent)
 
     createControls();
     bindHandlers();
+    updateToolTips();
 }
 
 TForm1::~TForm1()
@@ -323,7 +328,10 @@ void TForm1::createControls()
     Edit6->setMaxLength(BaseNameMaxLength);
     Edit6->setText(QString::fromStdString(Settings {}.baseName));
 
-    SpeedButton10 = makeButton(GroupBox5, "SpeedButton10", QStringLiteral("  Sauvegarde"), 8, 384, 169, 41);
+    SpeedButton10 = place(new GlyphButton(GroupBox5), "SpeedButton10", 8, 384, 169, 41);
+    SpeedButton10->setText(QStringLiteral("  Sauvegarde"));
+    SpeedButton10->setAutoRaise(true);
+    SpeedButton10->setFocusPolicy(Qt::NoFocus);
     SpeedButton10->setIcon(QIcon(QPixmap::fromImage(saveGlyph())));
     SpeedButton10->setIconSize(QSize(32, 32));
     SpeedButton10->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -376,6 +384,8 @@ void TForm1::bindHandlers()
             RadioButton3Click();
     }));
 
+    connect(Edit6, &QLineEdit::textChanged, this, [this] { updateToolTips(); });
+
     // The gauge is the one control redrawn while a command runs: the core
     // calls this only when the shown percentage changes.
     state_.CGauge1.setView([this](int percent) {
@@ -403,6 +413,7 @@ void TForm1::setFileChooser(const FileChooser& chooser)
 
 void TForm1::refreshViews()
 {
+    updateToolTips();
     for (PictureView* view : { Image1, Image2, Image3, Image5, Image6, Image8, Image9 })
         view->refresh();
     setCaption(Label23, QString::fromStdString(state_.Label23.caption));
@@ -413,13 +424,30 @@ void TForm1::loadPlane(PictureDialog& dialog, Plane plane, QLabel* widthLabel, Q
 {
     if (!dialog.execute(this))
         return;
+    // Accepting a file moved the save's folder, whether the file loads or
+    // not: the tooltips say so either way.
+    const RefreshOnExit refresh(*this);
     // A file that fails leaves the plane and its labels as they were, while
     // the dialog keeps the name just accepted.
     const PictureReader picture(dialog.fileName().toStdString());
-    const RefreshOnExit refresh(*this);
     const PictureControl& loaded = loadPlaneCommand(state_, plane, picture);
+    planeFiles_[static_cast<int>(plane)] = QDir::toNativeSeparators(dialog.fileName());
     setCaption(widthLabel, QString::number(loaded.width()));
     setCaption(heightLabel, QString::number(loaded.height()));
+}
+
+void TForm1::updateToolTips()
+{
+    QScrollArea* const boxes[] = { ScrollBox1, ScrollBox2, ScrollBox3 };
+    for (int i = 0; i < 3; ++i)
+        boxes[i]->setToolTip(planeFiles_[i].isEmpty()
+                ? QStringLiteral("Aucune image chargée : plan blanc de %1 x %1 pixels").arg(BlankPlaneSide)
+                : QStringLiteral("Image chargée : %1").arg(planeFiles_[i]));
+    QStringList names;
+    for (const std::string& name : levelFileNames(Edit6->text().toStdString()))
+        names << QString::fromStdString(name);
+    SpeedButton10->setToolTip(QStringLiteral("Enregistre dans %1 :\n%2")
+                                  .arg(QDir::toNativeSeparators(QDir::currentPath()), names.join(QStringLiteral(", "))));
 }
 
 void TForm1::SpeedButton1Click()

@@ -189,12 +189,19 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The tooltip of each plane's box names the picture it holds, or says
+    // it holds none; the save button's names the folder and the four files
+    // a save would write now. Both follow every load and every change of
+    // the name box.
+    void updateToolTips();
+
 private:
     void createControls();
     void bindHandlers();
     void loadPlane(PictureDialog& dialog, Plane plane, QLabel* widthLabel, QLabel* heightLabel);
 
     WorkingState state_;
+    QString planeFiles_[3]; // the picture each plane holds, sprites first
     bool centred_ = false;
 };
 

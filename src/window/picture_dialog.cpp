@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,7 +136,18 @@ QString choosePictureFile(QWidget* parent, const QString& selected, const QStrin
         if (!selected.isEmpty())
             preview->showPicture(selected);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    // Large enough that names, sizes and the folder's path are read whole;
+    // then the size the user gives it, for the rest of the session.
+    static QSize lastSize(900, 560);
+    dialog.resize(lastSize);
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < files->header()->count(); ++column)
+            files->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const int result = dialog.exec();
+    lastSize = dialog.size();
+    if (result != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }

@@ -47,6 +47,10 @@ void PictureView::paintEvent(QPaintEvent* event)
     if (shown.isEmpty())
         return;
     QPainter painter(this);
+    // On a scaled screen every picture pixel stays a block of whole screen
+    // pixels: no smoothing, which would blur the one-pixel digits of the
+    // matrices and the tiles' edges.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(shown.topLeft(), toImage(*surface, shown));
 }
 
