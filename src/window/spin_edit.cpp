@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStyleOptionSpinBox>
+#include <QStylePainter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -89,6 +91,17 @@ void SpinEdit::contextMenuEvent(QContextMenuEvent* event)
     // The standard menu offers paste and "step" entries that jump; the box
     // has none.
     event->accept();
+}
+
+void SpinEdit::paintEvent(QPaintEvent*)
+{
+    // Qt's style draws a spin box's frame one pixel inside its top and
+    // bottom; the frame takes the box's whole 22 pixels here.
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    option.rect.adjust(0, -1, 0, 1);
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_SpinBox, option);
 }
 
 } // namespace quilbrix
