@@ -93,6 +93,17 @@ PngReader::PngReader(PngSource read, std::uint64_t fileSize)
         throw Error("Image trop grande : " + std::to_string(header.width) + " x "
             + std::to_string(header.height) + " pixels (" + std::to_string(MaxPictureSide) + " x "
             + std::to_string(MaxPictureSide) + " au plus)");
+    // Deflate makes at most 1032 bytes of 1: a file too short for the rows
+    // its header claims is refused before its picture is allocated, so a
+    // few bytes cannot cost a gigabyte.
+    const int channels = header.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3
+        : header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA        ? 4
+        : header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA        ? 2
+                                                                      : 1;
+    const std::uint64_t rowBytes
+        = (std::uint64_t { header.width } * static_cast<std::uint64_t>(channels * header.bit_depth) + 7) / 8 + 1;
+    if (rowBytes * header.height > fileSize * 1032)
+        throw Error("Erreur de lecture du flux");
     width_ = static_cast<int>(header.width);
     height_ = static_cast<int>(header.height);
 }

@@ -86,6 +86,13 @@ TEST(Png, BrokenFilesGiveTheirMessages)
             "Image trop grande : " + std::to_string(width) + " x " + std::to_string(height)
                 + " pixels (16384 x 16384 au plus)" });
     }
+    // Within the size cap, but far more rows than its few bytes can inflate
+    // to: refused before its picture is allocated.
+    Bytes claims = good;
+    put32(claims, 16, 16000);
+    put32(claims, 20, 16000);
+    put32(claims, 29, crc32(claims.data() + 12, 17));
+    cases.push_back({ "more pixels than the file can hold", claims, "Erreur de lecture du flux" });
     std::ifstream in(QUILBRIX_FIXTURES "/png-errors/partial-alpha.png", std::ios::binary);
     cases.push_back(
         { "partial alpha", Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
