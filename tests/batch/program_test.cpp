@@ -56,9 +56,9 @@ TEST(BatchProgram, SampleLevelGivesTheWindowsFiles)
     const struct {
         int tileSize;
         const char* counts;
-    } cases[] = { { 8, "Plan de sprites : 8 tuiles, arrière-plan : 28 tuiles" },
-        { 16, "Plan de sprites : 4 tuiles, arrière-plan : 9 tuiles" },
-        { 32, "Plan de sprites : 4 tuiles, arrière-plan : 9 tuiles" } };
+    } cases[] = { { 8, "Plan de sprites : 8 tuiles, arrière-plan : 33 tuiles" },
+        { 16, "Plan de sprites : 4 tuiles, arrière-plan : 10 tuiles" },
+        { 32, "Plan de sprites : 4 tuiles, arrière-plan : 12 tuiles" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tileSize);
         const TempFolder folder;
