@@ -84,7 +84,9 @@ private slots:
     void failingLoad_data();
     void failingLoad();
 
-    void toolTipsNameWhereThingsComeFromAndGo();
+    void toolTipsAfterALoad();
+    void toolTipsAfterAFailedLoad();
+    void toolTipsAfterANameChange();
 
     void tileSizeRadios();
     void maskRadiosLeaveTheTileSizeAlone();
@@ -517,30 +519,46 @@ void Form1Test::failingLoad()
     QCOMPARE(form.Label5->text(), QStringLiteral("8"));
 }
 
-void Form1Test::toolTipsNameWhereThingsComeFromAndGo()
+namespace {
+
+const QString NoPicture = QStringLiteral("Aucune image chargée : plan blanc de 105 x 105 pixels");
+
+QString saveToolTip(const QString& folder, const QString& base)
+{
+    return QStringLiteral("Enregistre dans %1 :\n%2")
+        .arg(QDir::toNativeSeparators(folder),
+            QStringLiteral("%1.lvl, %2.lvl, %3.bin, %4.bin").arg(base + u'1', base + u'2', base + u'1', base + u'2'));
+}
+
+} // namespace
+
+// After a load: the plane's file, and the save goes to its folder.
+void Form1Test::toolTipsAfterALoad()
 {
     TForm1& form = window_->form();
-    const QString none = QStringLiteral("Aucune image chargée : plan blanc de 105 x 105 pixels");
-    const auto saveTip = [](const QString& folder, const QString& base) {
-        return QStringLiteral("Enregistre dans %1 :\n%2").arg(QDir::toNativeSeparators(folder),
-            QStringLiteral("%1.lvl, %2.lvl, %3.bin, %4.bin")
-                .arg(base + u'1', base + u'2', base + u'1', base + u'2'));
-    };
-    QCOMPARE(form.ScrollBox1->toolTip(), none);
-    QCOMPARE(form.SpeedButton10->toolTip(), saveTip(QDir::currentPath(), QStringLiteral("Demo")));
-
-    // After a load: the plane's file, and the save goes to its folder.
+    QCOMPARE(form.ScrollBox1->toolTip(), NoPicture);
+    QCOMPARE(form.SpeedButton10->toolTip(), saveToolTip(QDir::currentPath(), QStringLiteral("Demo")));
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(0xC0, 0xC0, 0xC0));
     const QString good = writeBmp(path(QStringLiteral("plan.bmp")), picture);
     answer(good);
-    click(form.SpeedButton1);
-    QCOMPARE(form.ScrollBox1->toolTip(), QStringLiteral("Image chargée : %1").arg(QDir::toNativeSeparators(good)));
-    QCOMPARE(form.ScrollBox2->toolTip(), none);
-    QCOMPARE(form.SpeedButton10->toolTip(), saveTip(window_->folder(), QStringLiteral("Demo")));
+    click(form.SpeedButton2);
+    QCOMPARE(form.ScrollBox2->toolTip(), QStringLiteral("Image chargée : %1").arg(QDir::toNativeSeparators(good)));
+    QCOMPARE(form.ScrollBox1->toolTip(), NoPicture);
+    QCOMPARE(form.ScrollBox3->toolTip(), NoPicture);
+    QCOMPARE(form.SpeedButton10->toolTip(), saveToolTip(window_->folder(), QStringLiteral("Demo")));
+}
 
-    // After a failed load in another folder: the plane keeps its picture and
-    // its tooltip, but the save now goes to that folder, and says so.
+// After a failed load in another folder: the plane keeps its picture and
+// its tooltip, but the save now goes to that folder, and says so.
+void Form1Test::toolTipsAfterAFailedLoad()
+{
+    TForm1& form = window_->form();
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(0x80, 0x80, 0x80));
+    const QString good = writeBmp(path(QStringLiteral("plan.bmp")), picture);
+    answer(good);
+    click(form.SpeedButton1);
     QVERIFY(QDir(window_->folder()).mkdir(QStringLiteral("ailleurs")));
     const QString broken = path(QStringLiteral("ailleurs/casse.bmp"));
     QFile out(broken);
@@ -551,11 +569,17 @@ void Form1Test::toolTipsNameWhereThingsComeFromAndGo()
     click(form.SpeedButton1);
     QCOMPARE(window_->boxes.size(), std::size_t { 1 });
     QCOMPARE(form.ScrollBox1->toolTip(), QStringLiteral("Image chargée : %1").arg(QDir::toNativeSeparators(good)));
-    QCOMPARE(form.SpeedButton10->toolTip(), saveTip(path(QStringLiteral("ailleurs")), QStringLiteral("Demo")));
+    QCOMPARE(form.SpeedButton10->toolTip(), saveToolTip(path(QStringLiteral("ailleurs")), QStringLiteral("Demo")));
+}
 
-    // After a change of the name box.
+// After a change of the name box, whatever it holds.
+void Form1Test::toolTipsAfterANameChange()
+{
+    TForm1& form = window_->form();
     form.Edit6->setText(QStringLiteral("Niv"));
-    QCOMPARE(form.SpeedButton10->toolTip(), saveTip(path(QStringLiteral("ailleurs")), QStringLiteral("Niv")));
+    QCOMPARE(form.SpeedButton10->toolTip(), saveToolTip(QDir::currentPath(), QStringLiteral("Niv")));
+    form.Edit6->clear();
+    QCOMPARE(form.SpeedButton10->toolTip(), saveToolTip(QDir::currentPath(), QString()));
 }
 
 void Form1Test::tileSizeRadios()
