@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/steps.h"
+#include "export/saved_level.h"
 #include "state/settings.h"
 #include "state/working_state.h"
 
@@ -32,10 +33,6 @@ struct PreviewOutput {
     std::string file; // UTF-8 path, taken as given
 };
 
-struct PlaneSize {
-    int width = 0;
-    int height = 0;
-};
 
 // Everything a command line says, with the window's defaults for what it
 // does not.

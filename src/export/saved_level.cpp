@@ -1,0 +1,102 @@
+#include "export/saved_level.h"
+
+#include "base/error.h"
+#include "base/input_file.h"
+#include "base/paths.h"
+#include "export/level_decode.h"
+#include "export/map_file.h"
+#include "export/save.h"
+#include "export/tile_file.h"
+#include "state/map_entry.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quilbrix {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string quoted(const std::filesystem::path& path)
+{
+    return "« " + utf8Text(path) + " »";
+}
+
+void readPlane(SavedPlane& plane, int tileSize)
+{
+    const int cols = plane.size.width / tileSize;
+    const int rows = plane.size.height / tileSize;
+    plane.cols = cols;
+    plane.rows = rows;
+
+    // Both lengths are checked before a byte is read: a file named by
+    // mistake may be of any size.
+    const InputFile mapFile(plane.mapFile);
+    const std::uintmax_t mapSize = mapFile.size();
+    const std::size_t mapWanted = mapFileBytes(cols, rows);
+    if (mapSize != mapWanted)
+        throw Error("Le fichier de carte " + quoted(plane.mapFile) + " fait " + std::to_string(mapSize)
+            + " octets, alors que " + plane.name + " de " + std::to_string(plane.size.width) + " x "
+            + std::to_string(plane.size.height) + " pixels en tuiles de " + std::to_string(tileSize)
+            + " pixels a " + std::to_string(cols) + " x " + std::to_string(rows) + " cases et en demande "
+            + std::to_string(mapWanted) + " : il est trop " + (mapSize < mapWanted ? "court" : "long"));
+    const InputFile tileFile(plane.tileFile);
+    const std::uintmax_t tileSizeBytes = tileFile.size();
+    const std::size_t mostTiles = tileFileBytes(IndexLimit, tileSize);
+    if (tileSizeBytes > mostTiles)
+        throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " fait " + std::to_string(tileSizeBytes)
+            + " octets, plus que les " + std::to_string(mostTiles) + " octets de " + std::to_string(IndexLimit)
+            + " tuiles de " + std::to_string(tileSize) + " pixels, le plus qu'une carte peut désigner");
+
+    plane.map = mapFile.read(0, mapWanted);
+    plane.tiles = tileFile.read(0, static_cast<std::size_t>(tileSizeBytes));
+    if (plane.map.size() != mapSize || plane.tiles.size() != tileSizeBytes)
+        throw Error("Erreur de lecture du fichier "
+            + utf8Text(plane.map.size() != mapSize ? plane.mapFile : plane.tileFile));
+    try {
+        plane.picture = decodePlane(plane.map, plane.tiles, cols, rows, tileSize);
+    } catch (const Error& failure) {
+        throw Error(std::string(failure.what()) + " (" + plane.name + ", fichiers " + quoted(plane.mapFile) + " et "
+            + quoted(plane.tileFile) + ")");
+    }
+
+    // A save writes exactly the tiles its map names: every tile was made by
+    // a cell that names it. Tiles that no cell names mean the tile file
+    // does not belong with this map.
+    std::size_t named = 0;
+    for (std::size_t at = 0; at < plane.map.size(); at += 2) {
+        const unsigned entry = plane.map[at] | (static_cast<unsigned>(plane.map[at + 1]) << 8);
+        named = std::max<std::size_t>(named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
+    }
+    const std::size_t held = plane.tiles.size() / tileBytes(tileSize);
+    if (held > named)
+        throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " contient " + std::to_string(held)
+            + " tuiles, alors que la carte " + quoted(plane.mapFile) + " n'en désigne que " + std::to_string(named)
+            + " : il est trop long pour elle");
+    plane.tileCount = static_cast<int>(held);
+}
+
+} // namespace
+
+SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName, const PlaneSize& sprite,
+    const PlaneSize& background, int tileSize)
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    const std::array<std::string, 4> names = levelFileNames(baseName);
+    SavedLevel level;
+    level.tileSize = tileSize;
+    level.sprite.name = "le plan de sprites";
+    level.sprite.mapFile = folder / pathFromUtf8(names[0]);
+    level.sprite.tileFile = folder / pathFromUtf8(names[2]);
+    level.sprite.size = sprite;
+    level.background.name = "l'arrière-plan";
+    level.background.mapFile = folder / pathFromUtf8(names[1]);
+    level.background.tileFile = folder / pathFromUtf8(names[3]);
+    level.background.size = background;
+    readPlane(level.sprite, tileSize);
+    readPlane(level.background, tileSize);
+    return level;
+}
+
+} // namespace quilbrix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "state/surface.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quilbrix {
+
+// A plane's size in pixels.
+struct PlaneSize {
+    int width = 0;
+    int height = 0;
+};
+
+// One plane of a level as a save wrote it: its map file and its tile file,
+// read and checked.
+struct SavedPlane {
+    const char* name = ""; // "le plan de sprites" or "l'arrière-plan", for messages
+    std::filesystem::path mapFile;
+    std::filesystem::path tileFile;
+    PlaneSize size; // in pixels, as given
+    int cols = 0; // whole cells each way: the size divided by the tile size
+    int rows = 0;
+    std::vector<std::uint8_t> map; // the map file's bytes
+    std::vector<std::uint8_t> tiles; // the tile file's bytes
+    int tileCount = 0; // tiles in the tile file
+    Surface picture; // the plane as the calculator draws it (empty without cells)
+};
+
+// The four files of a saved level, whether the window or quilbrix-batch
+// wrote them.
+struct SavedLevel {
+    int tileSize = 0;
+    SavedPlane sprite;
+    SavedPlane background;
+};
+
+// Reads the level saved in `folder` under `baseName` (the names of
+// levelFileNames) for planes of the sizes given at `tileSize`. Refuses, with
+// Error naming the file, and before reading a file whole:
+//  - a file that is missing or no regular file ("Impossible d'ouvrir le
+//    fichier ...");
+//  - a map file whose length is not 2 × cols × rows;
+//  - a tile file longer than the most tiles an index can name;
+// and then a tile file that is no whole number of tiles, an entry that is
+// no index and flags or names a tile the tile file lacks, and a tile file
+// holding tiles no cell names (a save writes exactly those it names). A
+// plane without a whole cell must have empty files.
+// Expects tileSize 8, 16 or 32.
+SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName, const PlaneSize& sprite,
+    const PlaneSize& background, int tileSize);
+
+} // namespace quilbrix
