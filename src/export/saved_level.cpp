@@ -45,9 +45,10 @@ void readPlane(SavedPlane& plane, int tileSize)
     const std::uintmax_t tileSizeBytes = tileFile.size();
     const std::size_t mostTiles = tileFileBytes(IndexLimit, tileSize);
     if (tileSizeBytes > mostTiles)
-        throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " fait " + std::to_string(tileSizeBytes)
-            + " octets, plus que les " + std::to_string(mostTiles) + " octets de " + std::to_string(IndexLimit)
-            + " tuiles de " + std::to_string(tileSize) + " pixels, le plus qu'une carte peut désigner");
+        throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " fait "
+            + std::to_string(tileSizeBytes) + " octets, plus que les " + std::to_string(mostTiles)
+            + " octets de " + std::to_string(IndexLimit) + " tuiles de " + std::to_string(tileSize)
+            + " pixels, le plus qu'une carte peut désigner");
 
     plane.map = mapFile.read(0, mapWanted);
     plane.tiles = tileFile.read(0, static_cast<std::size_t>(tileSizeBytes));
@@ -57,8 +58,8 @@ void readPlane(SavedPlane& plane, int tileSize)
     try {
         plane.picture = decodePlane(plane.map, plane.tiles, cols, rows, tileSize);
     } catch (const Error& failure) {
-        throw Error(std::string(failure.what()) + " (" + plane.name + ", fichiers " + quoted(plane.mapFile) + " et "
-            + quoted(plane.tileFile) + ")");
+        throw Error(std::string(failure.what()) + " (" + plane.name + ", fichiers " + quoted(plane.mapFile)
+            + " et " + quoted(plane.tileFile) + ")");
     }
 
     // A save writes exactly the tiles its map names: every tile was made by
@@ -67,20 +68,21 @@ void readPlane(SavedPlane& plane, int tileSize)
     std::size_t named = 0;
     for (std::size_t at = 0; at < plane.map.size(); at += 2) {
         const unsigned entry = plane.map[at] | (static_cast<unsigned>(plane.map[at + 1]) << 8);
-        named = std::max<std::size_t>(named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
+        named = std::max<std::size_t>(
+            named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
     }
     const std::size_t held = plane.tiles.size() / tileBytes(tileSize);
     if (held > named)
         throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " contient " + std::to_string(held)
-            + " tuiles, alors que la carte " + quoted(plane.mapFile) + " n'en désigne que " + std::to_string(named)
-            + " : il est trop long pour elle");
+            + " tuiles, alors que la carte " + quoted(plane.mapFile) + " n'en désigne que "
+            + std::to_string(named) + " : il est trop long pour elle");
     plane.tileCount = static_cast<int>(held);
 }
 
 } // namespace
 
-SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName, const PlaneSize& sprite,
-    const PlaneSize& background, int tileSize)
+SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName,
+    const PlaneSize& sprite, const PlaneSize& background, int tileSize)
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
     const std::array<std::string, 4> names = levelFileNames(baseName);

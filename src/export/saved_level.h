@@ -51,7 +51,7 @@ struct SavedLevel {
 // holding tiles no cell names (a save writes exactly those it names). A
 // plane without a whole cell must have empty files.
 // Expects tileSize 8, 16 or 32.
-SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName, const PlaneSize& sprite,
-    const PlaneSize& background, int tileSize);
+SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName,
+    const PlaneSize& sprite, const PlaneSize& background, int tileSize);
 
 } // namespace quilbrix
