@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "batch/decode.h"
 #include "batch/options.h"
+#include "batch/pack.h"
 #include "batch/progress_line.h"
 #include "batch/road.h"
 #include "batch/summary.h"
@@ -72,15 +73,23 @@ int run(const std::vector<std::string>& arguments)
         return false;
     };
     try {
-        if (options.decode) {
-            const std::vector<std::string> written
-                = decodeLevel(options.settings.baseName, options.outputFolder, options.spriteSize,
+        const auto pack = [&](const PlaneSize& sprite, const PlaneSize& background) {
+            return packLevel(options.settings.baseName, options.outputFolder, sprite, background,
+                options.tileSize, options.packTargets);
+        };
+        if (options.decode || options.packOnly) {
+            std::vector<std::string> written;
+            if (options.decode)
+                written = decodeLevel(options.settings.baseName, options.outputFolder, options.spriteSize,
                     options.backgroundSize, options.tileSize, options.decodedExtension);
+            if (options.pack) {
+                const std::vector<std::string> packed = pack(options.spriteSize, options.backgroundSize);
+                written.insert(written.end(), packed.begin(), packed.end());
+            }
             if (!options.quiet)
-                std::cout << decodeSummaryLine(written) << '\n';
+                std::cout << (options.decode ? decodeSummaryLine(written) : packSummaryLine(written)) << '\n';
             return summaryWritten() ? 0 : 1;
-        }
-        // Never freed: the system takes back the planes' gigabytes at once
+        } // Never freed: the system takes back the planes' gigabytes at once
         // when the program ends, where freeing them one by one would only
         // cost time. The pointer keeps them reachable for leak checkers.
         static WorkingState* kept = nullptr;
@@ -91,7 +100,16 @@ int run(const std::vector<std::string>& arguments)
         events.stepStarted = [&](const std::string& label) { progress.start(label); };
         events.stepFinished = [&] { progress.clear(); };
         events.warning = message;
-        const RoadOutcome outcome = runRoad(state, options, events);
+        RoadOutcome outcome = runRoad(state, options, events);
+        if (options.pack) {
+            // The level as the road's save wrote it: each map keeps the grid
+            // of its build.
+            const auto size = [](const Map& map) {
+                return PlaneSize { map.cols * map.tileSize, map.rows * map.tileSize };
+            };
+            const std::vector<std::string> packed = pack(size(*state.SpriteMap), size(*state.BackgroundMap));
+            outcome.filesWritten.insert(outcome.filesWritten.end(), packed.begin(), packed.end());
+        }
         if (!options.quiet)
             std::cout << summaryLine(outcome) << '\n';
         return summaryWritten() ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "batch/options.h"
 
+#include "base/error.h"
 #include "pictures/bmp.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ const OptionInfo KnownOptions[] = {
     { "--sprite-size", true, false, true },
     { "--background-size", true, false, true },
     { "--decode-format", true, false, true },
+    { "--pack", true, true, true },
+    { "--calc-folder", true, true, true },
     { "--quiet", false, true, true },
     { "--help", false, true, true },
 };
@@ -250,13 +253,21 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
     }
 
     options.decode = given.count("--decode") != 0;
+    options.pack = given.count("--pack") != 0;
+    options.packOnly = options.pack && !options.decode && given.count("--sprites") == 0;
+    // Decoding and packing alone read a saved level: they take the plane
+    // sizes, not the pictures.
+    const bool levelMode = options.decode || options.packOnly;
+    const char* levelModeName = options.decode ? "--decode" : "--pack sans --sprites";
     for (const auto& [name, value] : given) {
         const OptionInfo& option = *findOption(name);
-        if (options.decode && !option.withDecode)
-            throw UsageError("L'option " + name + " ne va pas avec --decode");
-        if (!options.decode && !option.withRoad)
-            throw UsageError("L'option " + name + " ne sert qu'avec --decode");
+        if (levelMode && !option.withDecode)
+            throw UsageError("L'option " + name + " ne va pas avec " + levelModeName);
+        if (!levelMode && !option.withRoad)
+            throw UsageError("L'option " + name + " ne sert qu'avec --decode ou --pack sans --sprites");
     }
+    if (given.count("--calc-folder") && !options.pack)
+        throw UsageError("L'option --calc-folder ne sert qu'avec --pack");
 
     const auto value = [&](const char* name) -> const std::string* {
         const auto found = given.find(name);
@@ -308,14 +319,45 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
     if (const std::string* text = value("--steps"))
         options.steps = parseSteps(*text);
 
-    if (options.decode) {
+    if (const std::string* text = value("--pack")) {
+        for (const std::string_view target : split(*text, ',')) {
+            const auto model = target == "ti89" ? std::optional(CalculatorModel::Ti89)
+                : target == "ti92p"             ? std::optional(CalculatorModel::Ti92Plus)
+                : target == "v200"              ? std::optional(CalculatorModel::Voyage200)
+                                                : std::nullopt;
+            auto& calculators = options.packTargets.calculators;
+            const bool again = model
+                ? std::find(calculators.begin(), calculators.end(), *model) != calculators.end()
+                : target == "c" && options.packTargets.cSource;
+            if ((!model && target != "c") || again)
+                throw UsageError("--pack attend une liste de ti89, ti92p, v200 et c, chacun une fois : "
+                    + inQuotes(*text));
+            if (model)
+                calculators.push_back(*model);
+            else
+                options.packTargets.cSource = true;
+        }
+    }
+    if (const std::string* text = value("--calc-folder")) {
+        try {
+            options.packTargets.calculatorFolder = checkedCalculatorFolder(*text);
+        } catch (const Error& error) {
+            throw UsageError(error.what());
+        }
+    }
+    if (options.pack && !levelMode
+        && std::find(options.steps.begin(), options.steps.end(), Step::Save) == options.steps.end())
+        throw UsageError(
+            "--pack écrit à partir des fichiers du niveau : il demande l'étape save dans --steps");
+
+    if (levelMode) {
         const std::string* both = value("--plane-size");
         const std::string* sprite = value("--sprite-size");
         const std::string* background = value("--background-size");
         if ((!both && !sprite) || (!both && !background))
-            throw UsageError(
-                "--decode demande la taille des plans en pixels : --plane-size LARGEURxHAUTEUR, ou "
-                "--sprite-size et --background-size");
+            throw UsageError(std::string(levelModeName)
+                + " demande la taille des plans en pixels : --plane-size LARGEURxHAUTEUR, ou "
+                  "--sprite-size et --background-size");
         options.spriteSize = sprite ? parseSize("--sprite-size", *sprite) : parseSize("--plane-size", *both);
         options.backgroundSize
             = background ? parseSize("--background-size", *background) : parseSize("--plane-size", *both);
@@ -439,6 +481,14 @@ std::string helpText()
     option("--background-size LxH", "taille de l'arrière-plan (par défaut : celle de --plane-size)");
     option("--decode-format bmp|png", "format des plans décodés, NOM1.decoded.png et NOM2.decoded.png");
     more("en png (par défaut : bmp)");
+
+    text += "\nCalculatrice :\n";
+    option("--pack LISTE", "écrit aussi, à partir des fichiers du niveau, pour chaque élément de la liste :");
+    more("ti89, ti92p, v200 : un fichier groupe (NOM.89g, NOM.9xg, NOM.v2g) des quatre");
+    more("fichiers en variables de calculatrice ; c : l'en-tête C NOM.h pour TIGCC ;");
+    more("après l'étape save, ou seul (sans --sprites) depuis le niveau enregistré dans");
+    more("--output-folder, avec les tailles de --plane-size comme --decode");
+    option("--calc-folder NOM", "dossier des variables sur la calculatrice (par défaut : main)");
 
     text += "\nSortie :\n";
     option("--quiet", "ni résumé sur la sortie standard ni progression");

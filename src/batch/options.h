@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/pack.h"
 #include "commands/steps.h"
 #include "export/saved_level.h"
 #include "state/settings.h"
@@ -33,13 +34,15 @@ struct PreviewOutput {
     std::string file; // UTF-8 path, taken as given
 };
 
-
 // Everything a command line says, with the window's defaults for what it
 // does not.
 struct BatchOptions {
     bool help = false;
     bool quiet = false;
     bool decode = false;
+    // --pack without --sprites or --decode: only the packing of a level
+    // saved earlier.
+    bool packOnly = false;
 
     // The plane pictures (UTF-8 paths); an empty one was not given, and its
     // plane stays the blank White plane the window starts with. The sprite
@@ -62,6 +65,12 @@ struct BatchOptions {
     // With --decode: the pictures' kind, "bmp" or "png" (--decode-format),
     // and each plane's size in pixels.
     std::string decodedExtension = "bmp";
+
+    // With --pack: the calculator files and C header to write from the
+    // saved level, after the road's save or from the level found in the
+    // output folder.
+    bool pack = false;
+    PackTargets packTargets;
     PlaneSize spriteSize;
     PlaneSize backgroundSize;
 };

@@ -35,6 +35,11 @@ std::string summaryLine(const RoadOutcome& outcome)
     return line + written;
 }
 
+std::string packSummaryLine(const std::vector<std::string>& filesWritten)
+{
+    return "Niveau empaqueté ; " + files(filesWritten);
+}
+
 std::string decodeSummaryLine(const std::vector<std::string>& filesWritten)
 {
     return "Plans décodés ; " + files(filesWritten);

@@ -17,4 +17,8 @@ std::string summaryLine(const RoadOutcome& outcome);
 // The closing line of --decode: "Plans décodés ; fichiers écrits : ...".
 std::string decodeSummaryLine(const std::vector<std::string>& filesWritten);
 
+// The line --pack without --sprites prints: "Niveau empaqueté ; fichiers
+// écrits : ...".
+std::string packSummaryLine(const std::vector<std::string>& filesWritten);
+
 } // namespace quilbrix

@@ -190,7 +190,7 @@ const RefusedCase refusedCases[] = {
         "»",
         2 },
     { "size_without_decode", { "--sprites", "s.bmp", "--plane-size", "64x64" },
-        "L'option --plane-size ne sert qu'avec --decode", 2 },
+        "L'option --plane-size ne sert qu'avec --decode ou --pack sans --sprites", 2 },
     { "sprites_with_decode", { "--decode", "--plane-size", "64x64", "--sprites", "s.bmp" },
         "L'option --sprites ne va pas avec --decode", 2 },
     { "steps_with_decode", { "--decode", "--plane-size", "64x64", "--steps", "build" },

@@ -1,0 +1,39 @@
+#include "batch/pack.h"
+
+#include "base/paths.h"
+#include "export/c_source.h"
+#include "export/file_name.h"
+#include "export/replace_file.h"
+
+namespace quilbrix {
+
+std::vector<std::string> packLevel(const std::string& baseName, const std::string& folder,
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets)
+{
+    const std::filesystem::path place = pathFromUtf8(folder);
+    const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
+
+    std::vector<std::string> names;
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (const CalculatorModel model : targets.calculators) {
+        names.push_back(calculatorFileName(baseName, model));
+        contents.push_back(calculatorGroupFile(level, baseName, model, targets.calculatorFolder));
+    }
+    if (targets.cSource) {
+        names.push_back(cHeaderName(baseName));
+        const std::string header = levelCHeader(level, baseName);
+        contents.emplace_back(header.begin(), header.end());
+    }
+
+    std::vector<FileToWrite> files;
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::filesystem::path target = place / pathFromUtf8(names[i]);
+        files.push_back(FileToWrite { target, &contents[i] });
+        written.push_back(folder.empty() ? names[i] : utf8Text(target));
+    }
+    replaceFiles(files);
+    return written;
+}
+
+} // namespace quilbrix

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/calculator_file.h"
+#include "export/saved_level.h"
+
+#include <string>
+#include <vector>
+
+namespace quilbrix {
+
+// What --pack writes from a saved level.
+struct PackTargets {
+    std::vector<CalculatorModel> calculators; // one group file each
+    bool cSource = false; // the C header
+    std::string calculatorFolder = "main";
+};
+
+// Reads the level saved in `folder` (UTF-8, empty for the current folder)
+// under `baseName` with readSavedLevel, then writes in that folder, all
+// together through replaceFiles (whole, or nothing changed), one group file
+// for each calculator asked (calculatorFileName) and the C header
+// (cHeaderName). Returns the files written, as paths in that folder (bare
+// names for the current folder). readSavedLevel's and the writers' errors
+// pass through; nothing is written then.
+std::vector<std::string> packLevel(const std::string& baseName, const std::string& folder,
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets);
+
+} // namespace quilbrix
