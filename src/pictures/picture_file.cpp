@@ -38,6 +38,10 @@ const std::string& checkedKind(const std::string& path, PictureFormats formats)
         throw Error("Impossible de modifier que les images comportant un bitmap");
     if (kind != "bmp" && !(kind == "png" && formats == PictureFormats::BitmapsAndPng))
         throw Error("Extension de fichier graphique inconnue (." + extension + ")");
+#ifndef QUILBRIX_HAS_PNG
+    if (kind == "png")
+        throw Error("Ce programme a été construit sans les images PNG (." + extension + ")");
+#endif
     return path;
 }
 
@@ -55,12 +59,14 @@ PictureReader::PictureReader(const std::string& path, PictureFormats formats)
     if (file_->size() > MaxPictureFileSize)
         throw Error("Image trop grande : fichier de " + std::to_string(file_->size()) + " octets ("
             + std::to_string(MaxPictureFileSize) + " au plus)");
+#ifdef QUILBRIX_HAS_PNG
     if (isPng(path)) {
         png_.emplace([file = file_.get()](std::uint64_t offset, std::uint8_t* into,
                          std::size_t count) { return file->readAt(offset, into, count); },
             file_->size());
         return;
     }
+#endif
     header_ = file_->read(0, BmpHeaderBytes);
     // A file that shrank since it was opened is judged by what it holds.
     checkBmpHeader(header_.data(), header_.size(), checkedSize());
@@ -73,8 +79,10 @@ std::uint64_t PictureReader::checkedSize() const
 
 Surface PictureReader::decode() const
 {
+#ifdef QUILBRIX_HAS_PNG
     if (png_)
         return png_->decode();
+#endif
     // The pixels go straight from the file into the surface, a band of
     // rows at a time.
     return decodeBmp(header_.data(), header_.size(), checkedSize(),
@@ -85,7 +93,14 @@ Surface PictureReader::decode() const
 
 std::vector<std::uint8_t> encodePictureFile(const Surface& picture, const std::string& path)
 {
-    return isPng(path) ? encodePng(picture) : encodeBmp24(picture);
+#ifdef QUILBRIX_HAS_PNG
+    if (isPng(path))
+        return encodePng(picture);
+#else
+    if (isPng(path))
+        throw Error("Ce programme a été construit sans les images PNG : " + path + " ne peut pas être écrit");
+#endif
+    return encodeBmp24(picture);
 }
 
 Surface loadPicture(const std::string& path)

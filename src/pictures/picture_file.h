@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/input_file.h"
+#ifdef QUILBRIX_HAS_PNG
 #include "pictures/png.h"
+#endif
 #include "state/surface.h"
 
 #include <cstdint>
@@ -57,7 +59,9 @@ private:
     // decoder reads through it.
     std::unique_ptr<InputFile> file_;
     std::vector<std::uint8_t> header_; // a bitmap's first bytes, checked
+#ifdef QUILBRIX_HAS_PNG
     mutable std::optional<PngReader> png_; // a PNG's decoder, past its header
+#endif
 };
 
 // The file a picture is written as: PNG when `path` ends in ".png" (any

@@ -1,0 +1,19 @@
+# Cross-compiling the core, quilbrix-batch and their tests for 64-bit
+# Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix); the
+# programs run here under Wine (wine64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One .exe that needs no DLL beside it: the runtime linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+find_program(QUILBRIX_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(QUILBRIX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILBRIX_WINE})
+endif()
