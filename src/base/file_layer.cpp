@@ -30,8 +30,13 @@ public:
     {
         HANDLE file = CreateFileW(
             path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        if (file == INVALID_HANDLE_VALUE) {
+            // Windows reports a name longer than a file system takes (255
+            // characters) as a path not found; say what it is.
+            if (path.filename().wstring().size() > 255)
+                return std::make_error_code(std::errc::filename_too_long);
             return lastError();
+        }
         handle = reinterpret_cast<Handle>(file);
         return {};
     }

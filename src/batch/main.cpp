@@ -21,6 +21,7 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -130,6 +131,10 @@ int run(const std::vector<std::string>& arguments)
 // be in the ANSI code page, and every path the core takes is UTF-8.
 int wmain(int argc, wchar_t** argv)
 {
+    // Lines end in "\n" as on every other system: a Makefile's log and the
+    // files a summary is redirected to must not change with the platform.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::u8string text = std::filesystem::path(argv[i]).u8string();

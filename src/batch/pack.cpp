@@ -1,5 +1,6 @@
 #include "batch/pack.h"
 
+#include "base/error.h"
 #include "base/paths.h"
 #include "export/c_source.h"
 #include "export/file_name.h"

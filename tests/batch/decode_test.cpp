@@ -203,10 +203,13 @@ const SpoiltCase spoiltCases[] = {
 
 class SpoiltLevel : public ::testing::TestWithParam<SpoiltCase> { };
 
-std::string withFolder(std::string text, const std::string& folder)
+// `text` with "FOLDER/" read as the folder's path and the system's
+// separator, as messages name the files in it.
+std::string withFolder(std::string text, const std::filesystem::path& folder)
 {
-    for (std::size_t at; (at = text.find("FOLDER")) != std::string::npos;)
-        text.replace(at, 6, folder);
+    const std::string inside = utf8Text(folder / "");
+    for (std::size_t at; (at = text.find("FOLDER/")) != std::string::npos;)
+        text.replace(at, 7, inside);
     return text;
 }
 
@@ -226,7 +229,7 @@ TEST_P(SpoiltLevel, IsRefusedByNameAndNothingIsWritten)
         level.decode();
         ADD_FAILURE() << "decoded";
     } catch (const Error& error) {
-        EXPECT_EQ(error.what(), withFolder(c.message, utf8Text(level.folder.path())));
+        EXPECT_EQ(error.what(), withFolder(c.message, level.folder.path()));
     }
     // The sprite plane is decoded before the background, yet neither
     // picture is written when either plane fails.

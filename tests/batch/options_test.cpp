@@ -7,6 +7,13 @@
 
 #include <ostream>
 
+// The separator the system's paths, and so the messages that name them, use.
+#ifdef _WIN32
+#define NATIVE_SEPARATOR "\\"
+#else
+#define NATIVE_SEPARATOR "/"
+#endif
+
 namespace quilbrix {
 namespace {
 
@@ -229,7 +236,8 @@ const RefusedCase refusedCases[] = {
         "hors du dossier « . » ; aucun fichier n'a été modifié",
         1 },
     { "missing_output_folder", { "--sprites", "SAMPLES/sprites.bmp", "--output-folder", "absent" },
-        "Impossible de créer le fichier « absent/Demo1.lvl » : le dossier « absent » est introuvable ; aucun "
+        "Impossible de créer le fichier « absent" NATIVE_SEPARATOR
+        "Demo1.lvl » : le dossier « absent » est introuvable ; aucun "
         "fichier n'a été modifié",
         1 },
 };

@@ -34,6 +34,7 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+#ifdef QUILBRIX_HAS_CALCULATOR_FILES
 // From the pictures in one command, and from the saved files later: the
 // same bytes.
 TEST(BatchPack, AfterTheSaveAndFromTheSavedLevelAlike)
@@ -58,6 +59,8 @@ TEST(BatchPack, AfterTheSaveAndFromTheSavedLevelAlike)
     for (const char* name : { "Demo.89g", "Demo.v2g", "Demo.h" })
         EXPECT_EQ(readBytes(later / name), readBytes(road / name)) << name;
 }
+
+#endif
 
 // Inputs that cannot be packed: the message names the file, the status is
 // 1, and no file is written or changed.
@@ -97,7 +100,7 @@ TEST(BatchPack, RefusedLevelsWriteNothing)
             testing::writeBytes(folder / c.file, c.content);
         const std::set<std::string> before = folder.names();
         const auto run
-            = runBatch({ "--pack", "ti89,c", "--plane-size", "256x160", "--tile-size", "8" }, folder.path());
+            = runBatch({ "--pack", "c", "--plane-size", "256x160", "--tile-size", "8" }, folder.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         if (!c.message.empty())

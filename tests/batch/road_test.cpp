@@ -3,7 +3,9 @@
 #include "base/error.h"
 #include "batch/road.h"
 #include "export/save.h"
+#ifdef QUILBRIX_HAS_PNG
 #include "pictures/png.h"
+#endif
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
@@ -429,6 +431,7 @@ TEST(BatchRoad, APreviewThatCannotBeWrittenLeavesTheSavedFilesWhole)
     EXPECT_EQ(readBytes(output / names[0]).size(), 2u * 7 * 5);
 }
 
+#ifdef QUILBRIX_HAS_PNG
 // The sample level from PNG copies of its pictures gives the files the
 // bitmaps give, byte for byte, and so do its previews written as PNG.
 TEST(BatchRoad, PngPicturesGiveTheBitmapsFiles)
@@ -460,6 +463,8 @@ TEST(BatchRoad, PngPicturesGiveTheBitmapsFiles)
             == b.Image3.surface());
     }
 }
+
+#endif
 
 } // namespace
 } // namespace quilbrix

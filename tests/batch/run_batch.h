@@ -4,6 +4,7 @@
 // standard output and standard error caught in files (so neither is a
 // terminal).
 
+#include "base/paths.h"
 #include "export/level_files.h"
 
 #include <cstdlib>
@@ -49,15 +50,27 @@ inline BatchRun runBatch(const std::vector<std::string>& arguments, const std::f
 {
     const std::filesystem::path out = folder / "batch-stdout.txt";
     const std::filesystem::path err = folder / "batch-stderr.txt";
+#ifdef _WIN32
+    // cmd changes drive only when told to.
+    std::string command = "cd /d ";
+#else
     std::string command = "cd ";
-    command.append(shellQuoted(folder.string())).append(" && ").append(shellQuoted(QUILBRIX_BATCH));
+#endif
+    command.append(shellQuoted(utf8Text(folder))).append(" && ").append(shellQuoted(QUILBRIX_BATCH));
     for (const std::string& argument : arguments)
         command.append(" ").append(shellQuoted(argument));
-    command.append(" > ").append(shellQuoted(out.string())).append(" 2> ").append(shellQuoted(err.string()));
+    command.append(" > ")
+        .append(shellQuoted(utf8Text(out)))
+        .append(" 2> ")
+        .append(shellQuoted(utf8Text(err)));
 #ifdef _WIN32
+    // The whole line in quotes for cmd /c, and in UTF-16: a narrow line
+    // would be read in the ANSI code page.
     command = "\"" + command + "\"";
-#endif
+    const int raw = _wsystem(pathFromUtf8(command).wstring().c_str());
+#else
     const int raw = std::system(command.c_str());
+#endif
     BatchRun run;
 #ifdef _WIN32
     run.status = raw;
