@@ -20,18 +20,11 @@ using testing::readBytes;
 using testing::runBatch;
 using testing::TempFolder;
 
-const std::string Samples = QUILBRIX_SAMPLES;
+using testing::operator+;
 
 std::vector<std::string> sampleRoad()
 {
-    return { "--sprites", Samples + "/sprites.bmp", "--background", Samples + "/background.bmp", "--full",
-        Samples + "/full.bmp", "--tile-size", "8" };
-}
-
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return testing::sampleLevel() + std::vector<std::string> { "--tile-size", "8" };
 }
 
 #ifdef QUILBRIX_HAS_CALCULATOR_FILES
@@ -41,7 +34,7 @@ TEST(BatchPack, AfterTheSaveAndFromTheSavedLevelAlike)
 {
     const TempFolder road, later;
     const auto first
-        = runBatch(with(sampleRoad(), { "--pack", "ti89,v200,c", "--calc-folder", "Jeux" }), road.path());
+        = runBatch(sampleRoad() + std::vector<std::string> { "--pack", "ti89,v200,c", "--calc-folder", "Jeux" }, road.path());
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out,
         "Plan de sprites : 8 tuiles, arrière-plan : 33 tuiles ; fichiers écrits : Demo1.lvl, Demo2.lvl, "

@@ -22,17 +22,8 @@ using testing::TempFolder;
 
 const std::string Samples = QUILBRIX_SAMPLES;
 
-std::vector<std::string> sampleLevel()
-{
-    return { "--sprites", Samples + "/sprites.bmp", "--background", Samples + "/background.bmp", "--full",
-        Samples + "/full.bmp" };
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using testing::sampleLevel;
+using testing::operator+;
 
 // The tile counts of the road that `arguments` ask for, run in-process
 // with the files going to a folder of their own.

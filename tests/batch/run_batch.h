@@ -84,4 +84,19 @@ inline BatchRun runBatch(const std::vector<std::string>& arguments, const std::f
     return run;
 }
 
+// The arguments that give the program the sample level's three pictures.
+inline std::vector<std::string> sampleLevel()
+{
+    const std::string samples = QUILBRIX_SAMPLES;
+    return { "--sprites", samples + "/sprites.bmp", "--background", samples + "/background.bmp", "--full",
+        samples + "/full.bmp" };
+}
+
+// Two lists of arguments, one after the other.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace quilbrix::testing
