@@ -18,8 +18,7 @@ using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* 
 // pixels not yet decoded. Every colour type and depth is read: grey, grey
 // with alpha, palette, RGB and RGBA, 1 to 16 bits per channel, interlaced
 // or not. The pixels land in 24-bit colours (0x00BBGGRR); a 16-bit channel
-// keeps its high byte (0x12FF gives 0x12), as the PNG specification's
-// simplest reduction. A pixel whose alpha is 0 (alpha channel or tRNS
+// keeps its high byte (0x12FF gives 0x12), the plainest reduction. A pixel whose alpha is 0 (alpha channel or tRNS
 // chunk) reads as TransparentKey; alpha 255 is opaque; any other alpha is
 // refused.
 //
