@@ -18,9 +18,11 @@ using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* 
 // pixels not yet decoded. Every colour type and depth is read: grey, grey
 // with alpha, palette, RGB and RGBA, 1 to 16 bits per channel, interlaced
 // or not. The pixels land in 24-bit colours (0x00BBGGRR); a 16-bit channel
-// keeps its high byte (0x12FF gives 0x12), the plainest reduction. A pixel whose alpha is 0 (alpha channel or tRNS
-// chunk) reads as TransparentKey; alpha 255 is opaque; any other alpha is
-// refused.
+// keeps its high byte (0x12FF gives 0x12), the plainest reduction. A pixel
+// whose alpha is 0 (alpha channel or tRNS chunk) reads as TransparentKey;
+// alpha 255 is opaque; any other alpha is refused. A file too short for the
+// rows its header claims (deflate makes at most 1032 bytes of 1) is refused
+// before its picture is allocated, with "Erreur de lecture du flux".
 //
 // Errors are Error with:
 //  - "Image PNG incorrecte : signature inconnue" when the file does not
