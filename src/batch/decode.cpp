@@ -1,20 +1,12 @@
 #include "batch/decode.h"
 
-#include "base/error.h"
-#include "base/input_file.h"
 #include "export/file_name.h"
 #include "export/level_decode.h"
-#include "export/map_file.h"
 #include "export/replace_file.h"
-#include "export/save.h"
-#include "export/tile_file.h"
-#include "pictures/bmp.h"
 #include "pictures/picture_file.h"
-#include "state/map_entry.h"
 
 #include <cassert>
 #include <filesystem>
-#include <system_error>
 
 namespace quilbrix {
 
@@ -37,22 +29,20 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
 
     const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
     // A plane without a whole cell has its files checked (a save writes
-    // them empty) and no picture: there is nothing to draw.
+    // them empty) and no picture: there is nothing to draw. Both pictures
+    // are written together, or neither.
+    std::vector<std::string> names;
     std::vector<Bytes> pictures;
-    for (const SavedPlane* plane : { &level.sprite, &level.background })
-        pictures.push_back(plane->picture.width() > 0 && plane->picture.height() > 0
-                ? encodePictureFile(plane->picture, pictureNames[pictures.size()])
-                : Bytes {});
-
-    std::vector<std::string> written;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (pictures[i].empty())
+    const SavedPlane* planes[] = { &level.sprite, &level.background };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const SavedPlane& plane = *planes[i];
+        if (plane.cols == 0 || plane.rows == 0)
             continue;
-        const std::filesystem::path target = place / pathFromUtf8(pictureNames[i]);
-        replaceFile(target, pictures[i]);
-        written.push_back(folder.empty() ? pictureNames[i] : utf8Text(target));
+        names.push_back(pictureNames[i]);
+        pictures.push_back(encodePictureFile(
+            decodePlane(plane.map, plane.tiles, plane.cols, plane.rows, tileSize), pictureNames[i]));
     }
-    return written;
+    return replaceFilesIn(folder, names, pictures);
 }
 
 } // namespace quilbrix

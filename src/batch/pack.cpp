@@ -31,15 +31,7 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
         contents.emplace_back(header.begin(), header.end());
     }
 
-    std::vector<FileToWrite> files;
-    std::vector<std::string> written;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::filesystem::path target = place / pathFromUtf8(names[i]);
-        files.push_back(FileToWrite { target, &contents[i] });
-        written.push_back(folder.empty() ? names[i] : utf8Text(target));
-    }
-    replaceFiles(files);
-    return written;
+    return replaceFilesIn(folder, names, contents);
 }
 
 } // namespace quilbrix

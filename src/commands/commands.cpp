@@ -8,6 +8,9 @@
 
 namespace quilbrix {
 
+namespace {
+
+// The control that holds `plane`.
 PictureControl& planeControl(WorkingState& state, Plane plane)
 {
     switch (plane) {
@@ -17,6 +20,8 @@ PictureControl& planeControl(WorkingState& state, Plane plane)
     }
     return state.fullPlane();
 }
+
+} // namespace
 
 PictureControl& loadPlaneCommand(WorkingState& state, Plane plane, const PictureReader& picture)
 {

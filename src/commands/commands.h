@@ -18,9 +18,6 @@ namespace quilbrix {
 
 enum class Plane { Sprites, Background, Full };
 
-// The control that holds `plane`.
-PictureControl& planeControl(WorkingState& state, Plane plane);
-
 // "Charger le plan de sprites", "Charger l'arrière-plan", "Charger le plan
 // complet" once a file is chosen: `plane` takes the pixels of `picture`,
 // whose header was checked when it was opened. A picture that fails to

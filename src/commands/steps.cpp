@@ -1,6 +1,7 @@
 #include "commands/steps.h"
 
 #include "base/paths.h"
+#include "export/file_name.h"
 #include "export/save.h"
 
 #include <algorithm>
@@ -38,13 +39,11 @@ void build(WorkingState& state, StepContext& context)
 
 void save(WorkingState& state, StepContext& context)
 {
-    const std::filesystem::path folder = pathFromUtf8(context.outputFolder);
     // The closing message is the window's box text; the batch tool reports
     // the files instead.
-    saveCommand(state, context.settings, folder, context.spritePicture);
+    saveCommand(state, context.settings, pathFromUtf8(context.outputFolder), context.spritePicture);
     for (const std::string& name : levelFileNames(context.settings.baseName))
-        context.filesWritten.push_back(
-            context.outputFolder.empty() ? name : utf8Text(folder / pathFromUtf8(name)));
+        context.filesWritten.push_back(shownPathIn(context.outputFolder, name));
 }
 
 constexpr std::array<StepInfo, 8> Steps = { {

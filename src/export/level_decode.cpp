@@ -5,6 +5,7 @@
 #include "export/tile_file.h"
 #include "state/map_entry.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <limits>
@@ -17,6 +18,13 @@ namespace {
 std::string cellText(int c, int r)
 {
     return "(" + std::to_string(c) + ", " + std::to_string(r) + ")";
+}
+
+// The entry of cell (c, r) of a map file: its 16-bit field, low byte first.
+std::int32_t entryAt(const std::vector<std::uint8_t>& mapFile, int cols, int c, int r)
+{
+    const std::size_t field = 2 * (static_cast<std::size_t>(r) * cols + c);
+    return mapFile[field] | (mapFile[field + 1] << 8);
 }
 
 // The tiles of a tile file as four-grey pixels, tile by tile, row by row.
@@ -43,14 +51,11 @@ std::vector<Colour> decodeTiles(const std::vector<std::uint8_t>& tileFile, int t
 
 } // namespace
 
-Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<std::uint8_t>& tileFile,
-    int cols, int rows, int tileSize)
+PlaneFilesCheck checkPlaneFiles(const std::vector<std::uint8_t>& mapFile,
+    const std::vector<std::uint8_t>& tileFile, int cols, int rows, int tileSize)
 {
     assert(cols >= 0 && rows >= 0);
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
-    assert(static_cast<long long>(cols) * tileSize <= std::numeric_limits<int>::max());
-    assert(static_cast<long long>(rows) * tileSize <= std::numeric_limits<int>::max());
-
     const std::size_t mapBytes = mapFileBytes(cols, rows);
     if (mapFile.size() != mapBytes)
         throw Error("Le fichier de carte fait " + std::to_string(mapFile.size())
@@ -61,29 +66,45 @@ Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<
         throw Error("Le fichier de tuiles fait " + std::to_string(tileFile.size())
             + " octets, ce qui n'est pas un nombre entier de tuiles de " + std::to_string(tileSize)
             + " pixels (" + std::to_string(perTile) + " octets chacune)");
-    const std::size_t tiles = tileFile.size() / perTile;
-    const std::vector<Colour> tilePixels = decodeTiles(tileFile, tileSize, tiles);
+    PlaneFilesCheck check;
+    check.tiles = tileFile.size() / perTile;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const std::int32_t entry = entryAt(mapFile, cols, c, r);
+            if (!isValidEntry(entry, IndexLimit)) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(entry));
+                throw Error("La case " + cellText(c, r) + " de la carte porte l'entrée " + hex
+                    + ", qui ne se lit pas comme un numéro de tuile et des drapeaux de miroir");
+            }
+            const auto index = static_cast<std::size_t>(entryIndex(entry));
+            if (index >= check.tiles)
+                throw Error("La case " + cellText(c, r) + " de la carte désigne la tuile "
+                    + std::to_string(index) + ", mais le fichier de tuiles n'en contient que "
+                    + std::to_string(check.tiles));
+            check.named = std::max(check.named, index + 1);
+        }
+    return check;
+}
 
+Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<std::uint8_t>& tileFile,
+    int cols, int rows, int tileSize)
+{
+    assert(static_cast<long long>(cols) * tileSize <= std::numeric_limits<int>::max());
+    assert(static_cast<long long>(rows) * tileSize <= std::numeric_limits<int>::max());
+    const PlaneFilesCheck check = checkPlaneFiles(mapFile, tileFile, cols, rows, tileSize);
+    const std::vector<Colour> tilePixels = decodeTiles(tileFile, tileSize, check.tiles);
+
+    // Every entry was checked: each names a tile the file holds.
     Surface plane(cols * tileSize, rows * tileSize, White);
     const int last = tileSize - 1;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const std::size_t field = 2 * (static_cast<std::size_t>(r) * cols + c);
-            const unsigned entry = mapFile[field] | (static_cast<unsigned>(mapFile[field + 1]) << 8);
-            if (!isValidEntry(static_cast<std::int32_t>(entry), IndexLimit)) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "0x%04X", entry);
-                throw Error("La case " + cellText(c, r) + " de la carte porte l'entrée " + hex
-                    + ", qui ne se lit pas comme un numéro de tuile et des drapeaux de miroir");
-            }
-            const unsigned index = static_cast<unsigned>(entryIndex(static_cast<std::int32_t>(entry)));
-            if (index >= tiles)
-                throw Error("La case " + cellText(c, r) + " de la carte désigne la tuile "
-                    + std::to_string(index) + ", mais le fichier de tuiles n'en contient que "
-                    + std::to_string(tiles));
-            const bool flipX = flipsHorizontally(static_cast<std::int32_t>(entry));
-            const bool flipY = flipsVertically(static_cast<std::int32_t>(entry));
-            const Colour* tile = tilePixels.data() + static_cast<std::size_t>(index) * tileSize * tileSize;
+            const std::int32_t entry = entryAt(mapFile, cols, c, r);
+            const bool flipX = flipsHorizontally(entry);
+            const bool flipY = flipsVertically(entry);
+            const Colour* tile
+                = tilePixels.data() + static_cast<std::size_t>(entryIndex(entry)) * tileSize * tileSize;
             for (int py = 0; py < tileSize; ++py) {
                 const Colour* source = tile + static_cast<std::size_t>(flipY ? last - py : py) * tileSize;
                 Colour* target = plane.row(r * tileSize + py) + c * tileSize;

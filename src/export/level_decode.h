@@ -2,6 +2,7 @@
 
 #include "state/surface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,17 @@ constexpr Colour greyFromBits(bool dark, bool light)
 {
     return dark ? (light ? Black : DarkGrey) : (light ? LightGrey : White);
 }
+
+// What checkPlaneFiles found in a plane's two files.
+struct PlaneFilesCheck {
+    std::size_t tiles = 0; // tiles in the tile file
+    std::size_t named = 0; // tiles the map names: its highest index plus one (0 without cells)
+};
+
+// Checks a plane's map file and tile file as decodePlane reads them, without
+// drawing anything, and throws what decodePlane throws.
+PlaneFilesCheck checkPlaneFiles(const std::vector<std::uint8_t>& mapFile,
+    const std::vector<std::uint8_t>& tileFile, int cols, int rows, int tileSize);
 
 // Rebuilds the four-grey picture of a plane from its map file and its tile
 // file: a surface of cols·tileSize × rows·tileSize pixels where cell (c, r)

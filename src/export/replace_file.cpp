@@ -3,8 +3,10 @@
 #include "base/error.h"
 #include "base/paths.h"
 #include "base/system_reason.h"
+#include "export/file_name.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <system_error>
 
@@ -69,14 +71,17 @@ void cleanUpEarlierReplacement(std::span<const FileToWrite> files, FileLayer& la
     }
     // Numbered temporaries are found by listing the folders concerned.
     for (const path& folder : foldersOf(files)) {
+        std::vector<std::string> prefixes;
+        for (const FileToWrite& file : files)
+            if (file.target.parent_path() == folder)
+                prefixes.push_back(utf8Text(temporaryPathFor(file.target).filename()));
         std::error_code ec;
         std::vector<path> leftovers;
         for (auto entry = std::filesystem::directory_iterator(folder.empty() ? path(".") : folder, ec);
              !ec && entry != std::filesystem::directory_iterator(); entry.increment(ec))
-            for (const FileToWrite& file : files)
-                if (file.target.parent_path() == folder
-                    && isNumberedTemporary(entry->path(), utf8Text(temporaryPathFor(file.target).filename())))
-                    leftovers.push_back(entry->path());
+            if (std::any_of(prefixes.begin(), prefixes.end(),
+                    [&](const std::string& prefix) { return isNumberedTemporary(entry->path(), prefix); }))
+                leftovers.push_back(entry->path());
         for (const path& leftover : leftovers)
             layer.remove(leftover);
     }
@@ -196,6 +201,20 @@ void replaceFiles(std::span<const FileToWrite> files, FileLayer& layer)
     for (std::size_t i = 0; i < files.size(); ++i)
         if (existed[i])
             layer.remove(setAsidePathFor(files[i].target));
+}
+
+std::vector<std::string> replaceFilesIn(const std::string& folder, const std::vector<std::string>& names,
+    const std::vector<std::vector<std::uint8_t>>& contents)
+{
+    assert(names.size() == contents.size());
+    std::vector<FileToWrite> files;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files.push_back(FileToWrite { pathFromUtf8(folder) / pathFromUtf8(names[i]), &contents[i] });
+        shown.push_back(shownPathIn(folder, names[i]));
+    }
+    replaceFiles(files);
+    return shown;
 }
 
 void replaceFile(const path& target, const std::vector<std::uint8_t>& bytes, FileLayer& layer)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quilbrix {
@@ -43,6 +44,12 @@ std::filesystem::path setAsidePathFor(const std::filesystem::path& target);
 // was left. A failure to remove a set-aside file after success is left for
 // the next replacement to clean up.
 void replaceFiles(std::span<const FileToWrite> files, FileLayer& layer = systemFiles());
+
+// replaceFiles of the files `names` (UTF-8) in `folder` (UTF-8; empty for
+// the current folder) with `contents`, in that order. Returns the files as
+// shownPathIn gives them.
+std::vector<std::string> replaceFilesIn(const std::string& folder, const std::vector<std::string>& names,
+    const std::vector<std::vector<std::uint8_t>>& contents);
 
 // replaceFiles of one file: `target` holds `bytes` whole, or keeps what it
 // held.

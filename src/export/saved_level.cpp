@@ -55,8 +55,9 @@ void readPlane(SavedPlane& plane, int tileSize)
     if (plane.map.size() != mapSize || plane.tiles.size() != tileSizeBytes)
         throw Error("Erreur de lecture du fichier "
             + utf8Text(plane.map.size() != mapSize ? plane.mapFile : plane.tileFile));
+    PlaneFilesCheck check;
     try {
-        plane.picture = decodePlane(plane.map, plane.tiles, cols, rows, tileSize);
+        check = checkPlaneFiles(plane.map, plane.tiles, cols, rows, tileSize);
     } catch (const Error& failure) {
         throw Error(std::string(failure.what()) + " (" + plane.name + ", fichiers " + quoted(plane.mapFile)
             + " et " + quoted(plane.tileFile) + ")");
@@ -65,17 +66,11 @@ void readPlane(SavedPlane& plane, int tileSize)
     // A save writes exactly the tiles its map names: every tile was made by
     // a cell that names it. Tiles that no cell names mean the tile file
     // does not belong with this map.
-    std::size_t named = 0;
-    for (std::size_t at = 0; at < plane.map.size(); at += 2) {
-        const unsigned entry = plane.map[at] | (static_cast<unsigned>(plane.map[at + 1]) << 8);
-        named = std::max<std::size_t>(
-            named, static_cast<std::size_t>(entryIndex(static_cast<std::int32_t>(entry))) + 1);
-    }
-    const std::size_t held = plane.tiles.size() / tileBytes(tileSize);
-    if (held > named)
+    const std::size_t held = check.tiles;
+    if (held > check.named)
         throw Error("Le fichier de tuiles " + quoted(plane.tileFile) + " contient " + std::to_string(held)
             + " tuiles, alors que la carte " + quoted(plane.mapFile) + " n'en désigne que "
-            + std::to_string(named) + " : il est trop long pour elle");
+            + std::to_string(check.named) + " : il est trop long pour elle");
     plane.tileCount = static_cast<int>(held);
 }
 

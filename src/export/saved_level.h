@@ -1,7 +1,5 @@
 #pragma once
 
-#include "state/surface.h"
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +26,6 @@ struct SavedPlane {
     std::vector<std::uint8_t> map; // the map file's bytes
     std::vector<std::uint8_t> tiles; // the tile file's bytes
     int tileCount = 0; // tiles in the tile file
-    Surface picture; // the plane as the calculator draws it (empty without cells)
 };
 
 // The four files of a saved level, whether the window or quilbrix-batch

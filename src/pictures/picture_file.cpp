@@ -53,8 +53,7 @@ bool isPng(const std::string& path)
 } // namespace
 
 PictureReader::PictureReader(const std::string& path, PictureFormats formats)
-    : path_(path)
-    , file_(std::make_unique<InputFile>(pathFromUtf8(checkedKind(path, formats))))
+    : file_(std::make_unique<InputFile>(pathFromUtf8(checkedKind(path, formats))))
 {
     if (file_->size() > MaxPictureFileSize)
         throw Error("Image trop grande : fichier de " + std::to_string(file_->size()) + " octets ("

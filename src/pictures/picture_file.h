@@ -54,7 +54,6 @@ private:
     // The size the header was checked against.
     std::uint64_t checkedSize() const;
 
-    std::string path_;
     // Apart, so that its address stays when the reader moves: the PNG
     // decoder reads through it.
     std::unique_ptr<InputFile> file_;
