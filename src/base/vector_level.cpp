@@ -1,5 +1,9 @@
 #include "base/vector_level.h"
 
+#ifdef QUILBRIX_AVX2_PATH
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <cassert>
 
@@ -7,10 +11,37 @@ namespace quilbrix {
 
 namespace {
 
+#ifdef QUILBRIX_AVX2_PATH
+// Whether the processor has AVX2 and the system saves the wide registers.
+// Asked of the processor directly, three questions on first use: the
+// compiler's own detection asks a dozen at every start, and each costs
+// tens of microseconds in a virtual machine, for a program that may run
+// for a millisecond.
+bool processorHasAvx2()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(0, a, b, c, d);
+    if (a < 7)
+        return false;
+    __cpuid(1, a, b, c, d);
+    const bool osSavesVectors = (c & bit_OSXSAVE) != 0 && (c & bit_AVX) != 0;
+    if (!osSavesVectors)
+        return false;
+    // The system must save the SSE and AVX state on task switches.
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0x6u) != 0x6u)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b & bit_AVX2) != 0;
+}
+#endif
+
 VectorLevel bestLevel()
 {
 #ifdef QUILBRIX_AVX2_PATH
-    if (__builtin_cpu_supports("avx2"))
+    static const bool avx2 = processorHasAvx2();
+    if (avx2)
         return VectorLevel::Avx2;
 #endif
     return VectorLevel::Portable;
