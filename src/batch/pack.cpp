@@ -16,15 +16,10 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
 
     std::vector<std::string> names;
     std::vector<std::vector<std::uint8_t>> contents;
-#ifdef QUILBRIX_HAS_CALCULATOR_FILES
     for (const CalculatorModel model : targets.calculators) {
         names.push_back(calculatorFileName(baseName, model));
         contents.push_back(calculatorGroupFile(level, baseName, model, targets.calculatorFolder));
     }
-#else
-    if (!targets.calculators.empty())
-        throw Error("Ce programme a été construit sans les fichiers de calculatrice (libtifiles)");
-#endif
     if (targets.cSource) {
         names.push_back(cHeaderName(baseName));
         const std::string header = levelCHeader(level, baseName);

@@ -1,42 +1,60 @@
 #include "export/calculator_file.h"
 
 #include "base/error.h"
-#include "base/input_file.h"
 #include "base/paths.h"
-#include "export/c_source.h"
-
-// The library's headers are C and use C's `restrict`, which C++ spells
-// otherwise.
-#define restrict __restrict
-#include <tifiles.h>
-#undef restrict
-
-#include <cstring>
-#include <mutex>
-#include <random>
 
 namespace quilbrix {
 
 namespace {
 
-CalcModel modelOf(CalculatorModel model)
+// The signature a group file opens with: the TI-92 Plus and the Voyage 200
+// share theirs.
+const char* signatureOf(CalculatorModel model)
 {
-    switch (model) {
-    case CalculatorModel::Ti89: return CALC_TI89;
-    case CalculatorModel::Ti92Plus: return CALC_TI92P;
-    case CalculatorModel::Voyage200: break;
-    }
-    return CALC_V200;
+    return model == CalculatorModel::Ti89 ? "**TI89**" : "**TI92P*";
 }
 
-// Third-party data, as the variable table names it.
+// Variable types of the table.
 constexpr std::uint8_t OtherDataType = 0x1C;
+constexpr std::uint8_t FolderType = 0x1F;
 
-void initialiseLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { tifiles_library_init(); });
-}
+// Sizes of the parts of a group file: the header before the table (the
+// signature, 01 00, the default folder, the comment, the number of table
+// entries), one table entry, what follows the table (the file's size and
+// A5 5A), and what a variable adds to its data (4 zero bytes before it, its
+// 16-bit sum after it).
+constexpr std::size_t HeaderBytes = 8 + 2 + 8 + 40 + 2;
+constexpr std::size_t EntryBytes = 16;
+constexpr std::size_t TableEndBytes = 4 + 2;
+constexpr std::size_t VariableFrameBytes = 4 + 2;
+
+class GroupFileWriter {
+public:
+    explicit GroupFileWriter(std::vector<std::uint8_t>& out)
+        : out_(out)
+    { }
+
+    // `text` in a field of `width` bytes, padded with zeros.
+    void text(const std::string& text, std::size_t width)
+    {
+        for (std::size_t i = 0; i < width; ++i)
+            out_.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    }
+
+    // `value` in `bytes` bytes, low byte first.
+    void number(std::uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+
+    void byte(std::uint8_t value) { out_.push_back(value); }
+
+    void bytes(const std::vector<std::uint8_t>& data) { out_.insert(out_.end(), data.begin(), data.end()); }
+
+private:
+    std::vector<std::uint8_t>& out_;
+};
 
 } // namespace
 
@@ -61,49 +79,57 @@ std::vector<std::uint8_t> calculatorGroupFile(
                 + " octets : une variable de calculatrice en porte " + std::to_string(MostVariableBytes)
                 + " au plus");
 
-    initialiseLibrary();
-    FileContent* content = tifiles_content_create_regular(modelOf(model));
-    if (!content)
-        throw std::bad_alloc();
-    struct Release {
-        FileContent* content;
-        ~Release() { tifiles_content_delete_regular(content); }
-    } release { content };
-    // A comment of our own: the library's default carries the date, and the
-    // same level must give the same bytes.
-    std::strncpy(content->comment, "Niveau Quilbrix", sizeof content->comment - 1);
-    std::strncpy(content->default_folder, calculatorFolder.c_str(), sizeof content->default_folder - 1);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::vector<std::uint8_t> data = otherVariableData(files[i].bytes, files[i].tag);
-        auto* copy = static_cast<std::uint8_t*>(tifiles_ve_alloc_data(data.size()));
-        if (!copy)
-            throw std::bad_alloc();
-        std::memcpy(copy, data.data(), data.size());
-        VarEntry* entry = tifiles_ve_create_with_data2(static_cast<std::uint32_t>(data.size()), copy);
-        if (!entry)
-            throw std::bad_alloc();
-        std::strncpy(entry->folder, calculatorFolder.c_str(), sizeof entry->folder - 1);
-        std::strncpy(entry->name, names[i].c_str(), sizeof entry->name - 1);
-        entry->type = OtherDataType;
-        tifiles_content_add_entry(content, entry);
-    }
+    std::vector<std::uint8_t> data[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        data[i] = otherVariableData(files[i].bytes, files[i].tag);
 
-    // The library writes to a file name: a private one, read back at once,
-    // so that the caller writes the bytes where it wants, whole or not at
-    // all.
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path()
-        / ("quilbrix-calc-" + std::to_string(std::random_device {}()) + calculatorFileName(baseName, model));
-    const int failed = tifiles_file_write_regular(utf8Text(scratch).c_str(), content, nullptr);
+    // The table holds the folder, then its four variables; each entry gives
+    // the offset of its variable in the file (a folder, that of its first
+    // variable).
+    constexpr std::size_t Entries = 5;
+    const std::size_t firstVariable = HeaderBytes + Entries * EntryBytes + TableEndBytes;
+    std::size_t size = firstVariable;
+    for (const auto& d : data)
+        size += VariableFrameBytes + d.size();
+
     std::vector<std::uint8_t> bytes;
-    if (!failed) {
-        const InputFile written(scratch);
-        bytes = written.read(0, static_cast<std::size_t>(written.size()));
+    bytes.reserve(size);
+    GroupFileWriter out(bytes);
+    out.text(signatureOf(model), 8);
+    out.byte(0x01);
+    out.byte(0x00);
+    out.text(calculatorFolder, 8);
+    // A comment of our own, with no date: the same level gives the same
+    // bytes.
+    out.text("Niveau Quilbrix", 40);
+    out.number(Entries, 2);
+
+    out.number(static_cast<std::uint32_t>(firstVariable), 4);
+    out.text(calculatorFolder, 8);
+    out.byte(FolderType);
+    out.byte(0x00);
+    out.number(4, 2); // the folder's number of variables
+    std::size_t offset = firstVariable;
+    for (std::size_t i = 0; i < 4; ++i) {
+        out.number(static_cast<std::uint32_t>(offset), 4);
+        out.text(names[i], 8);
+        out.byte(OtherDataType);
+        out.byte(0x00); // no attribute: neither locked nor archived
+        out.number(0, 2);
+        offset += VariableFrameBytes + data[i].size();
     }
-    std::error_code ignored;
-    std::filesystem::remove(scratch, ignored);
-    if (failed || bytes.empty())
-        throw Error("Impossible de préparer le fichier de calculatrice " + calculatorFileName(baseName, model)
-            + " (erreur " + std::to_string(failed) + " de libtifiles)");
+    out.number(static_cast<std::uint32_t>(size), 4);
+    out.byte(0xA5);
+    out.byte(0x5A);
+
+    for (const auto& d : data) {
+        out.number(0, 4);
+        out.bytes(d);
+        std::uint32_t sum = 0;
+        for (const std::uint8_t b : d)
+            sum += b;
+        out.number(sum & 0xFFFFu, 2);
+    }
     return bytes;
 }
 

@@ -41,9 +41,10 @@ std::string checkedCalculatorFolder(const std::string& folder);
 // byte of third-party data).
 std::vector<std::uint8_t> otherVariableData(const std::vector<std::uint8_t>& payload, const std::string& tag);
 
-// One group file for `model`, written by libtifiles, holding the four level
-// files of `level` as third-party data variables in `folder` (checked), named
-// by calculatorVariableNames, with a fixed comment so that the same level
+// One group file for `model` (the format TiLP sends and the calculator's
+// own link software writes), holding the four level files of `level` as
+// third-party data variables in `folder` (checked), named by
+// calculatorVariableNames, with a fixed comment so that the same level
 // always gives the same bytes. Throws Error naming the level file when one
 // holds more than MostVariableBytes.
 std::vector<std::uint8_t> calculatorGroupFile(

@@ -27,7 +27,6 @@ std::vector<std::string> sampleRoad()
     return testing::sampleLevel() + std::vector<std::string> { "--tile-size", "8" };
 }
 
-#ifdef QUILBRIX_HAS_CALCULATOR_FILES
 // From the pictures in one command, and from the saved files later: the
 // same bytes.
 TEST(BatchPack, AfterTheSaveAndFromTheSavedLevelAlike)
@@ -53,7 +52,6 @@ TEST(BatchPack, AfterTheSaveAndFromTheSavedLevelAlike)
         EXPECT_EQ(readBytes(later / name), readBytes(road / name)) << name;
 }
 
-#endif
 
 // Inputs that cannot be packed: the message names the file, the status is
 // 1, and no file is written or changed.

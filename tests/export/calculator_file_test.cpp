@@ -1,6 +1,7 @@
 // Calculator variable files of a level: a small level's TI-89 group file
 // against its bytes worked out from the published file format, every model's
-// file read back with libtifiles, and the variable names and folders.
+// file read back with libtifiles (TiLP's file library, where the system has
+// it), and the variable names and folders.
 #include "level_files.h"
 
 #include "base/error.h"
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef QUILBRIX_TEST_WITH_TIFILES
+// The library's headers are C and use C's `restrict`.
 #define restrict __restrict
 #include <tifiles.h>
 #undef restrict
+#endif
 
 #include <cstring>
 #include <fstream>
@@ -131,6 +135,7 @@ TEST(CalculatorFile, Ti89GroupFileIsTheWorkedBytes)
     EXPECT_EQ(calculatorGroupFile(tinyLevel(), "Lv", CalculatorModel::Ti89, "main"), file);
 }
 
+#ifdef QUILBRIX_TEST_WITH_TIFILES
 // Every model's file read back by libtifiles: the four variables, their
 // names, folder, type and contents.
 TEST(CalculatorFile, EveryModelReadsBackWithLibtifiles)
@@ -167,6 +172,7 @@ TEST(CalculatorFile, EveryModelReadsBackWithLibtifiles)
         tifiles_content_delete_regular(content);
     }
 }
+#endif
 
 TEST(CalculatorFile, NamesAndFolders)
 {
