@@ -15,7 +15,8 @@ namespace {
 // surfaces.
 void fastBuild(benchmark::State& state, const Surface& picture, int tileSize)
 {
-    PictureControl plane(105, 105, true), strip(253, 17, false);
+    PictureControl plane(105, 105, true);
+    StripControl strip(253, 17, false);
     MatrixControl matrix(113, 113, false);
     plane.load(picture);
     std::optional<Map> map;

@@ -21,7 +21,7 @@ namespace {
 struct PlaneSource {
     const char* name; // "le plan de sprites" or "l'arrière-plan", for messages
     const std::optional<Map>& map;
-    const PictureControl& strip;
+    const StripControl& strip;
 };
 
 // A plane's map and count, checked so that its two files are sound.
@@ -55,7 +55,7 @@ CheckedPlane checkPlane(const PlaneSource& plane, int count)
                     + ", qui ne désigne aucune des tuiles comptées (" + std::to_string(count) + ")"
                     + NothingWritten);
         }
-    return CheckedPlane { &map, plane.strip.picture(), count };
+    return CheckedPlane { &map, plane.strip.tiles(), count };
 }
 
 std::vector<std::uint8_t> mapFile(const CheckedPlane& plane)

@@ -66,6 +66,7 @@ public:
     void load(Surface picture)
     {
         surface_ = std::make_unique<Surface>(std::move(picture));
+        replaced();
         if (autoSize_)
             setSize(surface_->width(), surface_->height());
     }
@@ -74,6 +75,14 @@ protected:
     // Brings the surface up to date before anybody looks at it: a control
     // that draws only when looked at does its drawing here.
     virtual void settle() const { }
+    // Called when load() replaced the surface: drawing owed to the earlier
+    // one is void.
+    virtual void replaced() { }
+
+    // The surface held, as it is: neither brought up to date nor created.
+    Surface* held() const { return surface_.get(); }
+    // Holds `picture` as it is, the displayed size unchanged.
+    void hold(Surface picture) { surface_ = std::make_unique<Surface>(std::move(picture)); }
 
 private:
     int width_;
@@ -112,6 +121,54 @@ protected:
 
 private:
     mutable std::function<void(MatrixControl&)> pending_;
+};
+
+// The picture control of a tile strip: the build stores its tiles side by
+// side from the left edge, and everything else in the strip is White.
+//
+// A strip is 16368 × 32 pixels, 2 MB: painting it White at every build
+// would cost more than the build of a small level, for a program that
+// never shows it. So the White is owed: the build writes its tiles into a
+// surface that is not painted, the control records which part the build
+// wrote, and the rest is painted the first time anybody looks at the strip
+// through surface() or picture(). The save reads the tiles through tiles(),
+// which pays nothing.
+class StripControl : public PictureControl {
+public:
+    using PictureControl::PictureControl;
+
+    // The surface for the build to store tiles in: the strip's surface, or,
+    // when it has none yet, a new one of the control's current size whose
+    // pixels are all owed White.
+    Surface& tileSurface()
+    {
+        if (!held()) {
+            hold(Surface(width(), height(), Unfilled {}));
+            owesWhite_ = true;
+            keptWidth_ = keptHeight_ = 0;
+        }
+        return *held();
+    }
+
+    // Records that the build wrote every pixel of x = 0..width-1,
+    // y = 0..height-1 of tileSurface().
+    void tilesWritten(int width, int height);
+
+    // The surface as far as the tiles go, without paying what is owed: the
+    // pixels of the stored tiles are right, the others are not to be read.
+    // nullptr when the strip has no surface.
+    const Surface* tiles() const { return held(); }
+
+protected:
+    void settle() const override;
+    void replaced() override { owesWhite_ = false; }
+
+private:
+    // While owesWhite_, only x < keptWidth_, y < keptHeight_ hold pixels;
+    // the rest is White still to be painted.
+    mutable bool owesWhite_ = false;
+    int keptWidth_ = 0;
+    int keptHeight_ = 0;
 };
 
 } // namespace quilbrix

@@ -51,8 +51,8 @@ struct WorkingState {
     PictureControl Image1 { BlankPlaneSide, BlankPlaneSide, true }; // sprite plane
     PictureControl Image2 { BlankPlaneSide, BlankPlaneSide, true }; // background plane
     PictureControl Image3 { BlankPlaneSide, BlankPlaneSide, true }; // full plane
-    PictureControl Image5 { 253, 17, false }; // tile strip of the sprite plane
-    PictureControl Image6 { 253, 17, false }; // tile strip of the background plane
+    StripControl Image5 { 253, 17, false }; // tile strip of the sprite plane
+    StripControl Image6 { 253, 17, false }; // tile strip of the background plane
     MatrixControl Image8 { 113, 113, false }; // map matrix of the sprite plane
     MatrixControl Image9 { 113, 113, false }; // map matrix of the background plane
 
@@ -72,10 +72,10 @@ struct WorkingState {
     const PictureControl& spritePlane() const { return Image1; }
     const PictureControl& backgroundPlane() const { return Image2; }
     const PictureControl& fullPlane() const { return Image3; }
-    PictureControl& spriteStrip() { return Image5; }
-    PictureControl& backgroundStrip() { return Image6; }
-    const PictureControl& spriteStrip() const { return Image5; }
-    const PictureControl& backgroundStrip() const { return Image6; }
+    StripControl& spriteStrip() { return Image5; }
+    StripControl& backgroundStrip() { return Image6; }
+    const StripControl& spriteStrip() const { return Image5; }
+    const StripControl& backgroundStrip() const { return Image6; }
     MatrixControl& spriteMatrix() { return Image8; }
     MatrixControl& backgroundMatrix() { return Image9; }
     Label& spriteCount() { return Label23; }

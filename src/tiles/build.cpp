@@ -298,7 +298,7 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
 
 } // namespace
 
-PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixControl& matrix,
+PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
     std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
     Gauge& gauge)
 {
@@ -316,7 +316,7 @@ PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixContro
     // without a surface yet gets one of the size it would have had now.
     auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
     const Surface& pixels = plane.surface();
-    Surface& stripSurface = strip.surface();
+    Surface& stripSurface = strip.tileSurface();
     int count = 0;
     try {
         switch (tileSize) {
@@ -337,6 +337,9 @@ PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixContro
             + " x " + std::to_string(rows) + " cases");
     }
 
+    // Every tile that fits is stored, from the left edge on.
+    strip.tilesWritten(static_cast<int>(std::min<long long>(static_cast<long long>(count) * tileSize, StripWidth)),
+        tileSize);
     matrix.deferDrawing([numbers, width = matrixWidth, height = matrixHeight](MatrixControl& drawn) {
         if (!drawn.hasPicture())
             drawn.load(Surface(width, height, White));

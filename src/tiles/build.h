@@ -27,7 +27,7 @@ struct BuildReport {
 //
 // The map left in `map` keeps the grid and tile size of this pass. If the
 // map cannot be allocated the pass throws Error and `map` holds no map.
-PlaneBuild BuildPlane(PictureControl& plane, PictureControl& strip, MatrixControl& matrix,
+PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
     std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
     Gauge& gauge);
 

@@ -29,11 +29,11 @@ Colour flagColour(std::int32_t flags)
 
 } // namespace
 
-std::pair<int, int> prepareDisplays(PictureControl& strip, MatrixControl& matrix)
+std::pair<int, int> prepareDisplays(StripControl& strip, MatrixControl& matrix)
 {
     strip.setSize(StripWidth, StripHeight);
     matrix.setSize(MatrixSize, MatrixSize);
-    strip.surface();
+    strip.tileSurface();
     if (const Surface* drawn = matrix.picture())
         return { drawn->width(), drawn->height() };
     return { MatrixSize, MatrixSize };
@@ -87,7 +87,7 @@ void MatrixCells::paint(MatrixControl& control) const
     control.inkHeight = rows_ > 0 ? std::min(matrix.height(), MatrixPitch * (rows_ - 1) + TextHeight) : 0;
 }
 
-void finishDisplays(PictureControl& strip, MatrixControl& matrix, int count, int tileSize, int cols, int rows)
+void finishDisplays(StripControl& strip, MatrixControl& matrix, int count, int tileSize, int cols, int rows)
 {
     strip.setSize(count * tileSize, tileSize);
     matrix.setSize(cols * MatrixPitch, rows * MatrixPitch);

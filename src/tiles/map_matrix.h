@@ -17,9 +17,9 @@ inline constexpr int MatrixSize = 2040;
 
 // At the start of a plane's pass: enlarges the strip display to the whole
 // strip and the matrix display to the whole matrix, creating the strip's
-// surface at that size if it has none yet. Returns the size the matrix's
-// surface has, or will have when it is drawn.
-std::pair<int, int> prepareDisplays(PictureControl& strip, MatrixControl& matrix);
+// surface at that size if it has none yet (White, painted when looked at).
+// Returns the size the matrix's surface has, or will have when it is drawn.
+std::pair<int, int> prepareDisplays(StripControl& strip, MatrixControl& matrix);
 
 // Draws the tile index of cell (c, r) in the colour of its flags: Black for
 // none, red for FlipHorizontal, blue for FlipVertical, green for both. A
@@ -69,6 +69,6 @@ private:
 // tiles (count·tileSize × tileSize) and the matrix display the plane's cells
 // (cols·20 × rows·20).
 void finishDisplays(
-    PictureControl& strip, MatrixControl& matrix, int count, int tileSize, int cols, int rows);
+    StripControl& strip, MatrixControl& matrix, int count, int tileSize, int cols, int rows);
 
 } // namespace quilbrix

@@ -17,7 +17,7 @@ using testing::Tile;
 
 struct Pass {
     PictureControl plane { 105, 105, true };
-    PictureControl strip { 253, 17, false };
+    StripControl strip { 253, 17, false };
     MatrixControl matrix { 113, 113, false };
     std::optional<Map> map;
     Label label;
@@ -204,6 +204,45 @@ TEST(BuildMaps, RebuildAfterATileSizeChangeStartsAfresh)
         for (int x = 0; x < expected.count * 8; ++x)
             ASSERT_EQ(strip.pixel(x, y), expected.strip.pixel(x, y)) << x << "," << y;
     EXPECT_NE(strip.pixel(0, 12), White);
+}
+
+// A strip is painted White only when somebody looks at it. Whatever the
+// builds before, and whether anybody looked in between, the strip must read
+// as a strip painted White once and then written by each build in turn:
+// here builds of few and many tiles at 8 and 32 pixels, whose written parts
+// are a short wide rectangle and a tall narrow one.
+TEST(BuildPlane, StripsReadAsIfPaintedWhiteAtOnce)
+{
+    std::mt19937 rng(23);
+    const Surface wide = testing::distinctPlane(8 * 60, 8 * 40, 8); // 2400 tiles: past the strip's edge
+    const Surface narrow = testing::distinctPlane(64, 32, 32); // 2 tiles
+    const Surface small8 = testing::distinctPlane(24, 8, 8); // 3 tiles
+    const struct {
+        const char* name;
+        std::vector<std::pair<const Surface*, int>> builds;
+    } cases[] = {
+        { "one narrow", { { &narrow, 32 } } },
+        { "wide then narrow", { { &wide, 8 }, { &narrow, 32 } } },
+        { "narrow then wide", { { &narrow, 32 }, { &wide, 8 } } },
+        { "narrow then small", { { &narrow, 32 }, { &small8, 8 } } },
+        { "small, narrow, small", { { &small8, 8 }, { &narrow, 32 }, { &small8, 8 } } },
+    };
+    for (const auto& c : cases)
+        for (const bool lookBetween : { false, true }) {
+            Pass pass;
+            Surface expected(StripWidth, StripHeight, White);
+            for (const auto& [picture, size] : c.builds) {
+                pass.run(*picture, size);
+                const auto reference = reference::buildPlane(*picture, size, true);
+                const int width = std::min(reference.count * size, StripWidth);
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < width; ++x)
+                        expected.setPixel(x, y, reference.strip.pixel(x, y));
+                if (lookBetween)
+                    ASSERT_TRUE(pass.strip.surface() == expected) << c.name << ", looked at";
+            }
+            EXPECT_TRUE(pass.strip.surface() == expected) << c.name << (lookBetween ? ", looked at" : "");
+        }
 }
 
 TEST(MapMatrix, NumbersStandOnTheGridAndDisplaysTakeTheirSizes)

@@ -27,7 +27,8 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 PlaneBuild expectSameAsReference(const Surface& picture, int tileSize, bool mirror, const std::string& what)
 {
-    PictureControl plane(105, 105, true), strip(253, 17, false);
+    PictureControl plane(105, 105, true);
+    StripControl strip(253, 17, false);
     MatrixControl matrix(113, 113, false);
     plane.load(picture);
     std::optional<Map> map;

@@ -1,0 +1,36 @@
+#include "state/picture_control.h"
+
+#include <algorithm>
+
+namespace quilbrix {
+
+void StripControl::tilesWritten(int width, int height)
+{
+    if (!owesWhite_)
+        return;
+    Surface& surface = *held();
+    width = std::clamp(width, 0, surface.width());
+    height = std::clamp(height, 0, surface.height());
+    // The pixels kept are those of the earlier builds' tiles and of this
+    // one's: two rectangles at the top-left corner. What lies in the box
+    // around both but in neither is painted now, so that the pixels kept are
+    // one rectangle again.
+    if (keptWidth_ > width && height > keptHeight_)
+        surface.fill(width, keptHeight_, keptWidth_, height);
+    else if (width > keptWidth_ && keptHeight_ > height)
+        surface.fill(keptWidth_, height, width, keptHeight_);
+    keptWidth_ = std::max(keptWidth_, width);
+    keptHeight_ = std::max(keptHeight_, height);
+}
+
+void StripControl::settle() const
+{
+    if (!owesWhite_)
+        return;
+    owesWhite_ = false;
+    Surface& surface = *held();
+    surface.fill(keptWidth_, 0, surface.width(), keptHeight_);
+    surface.fill(0, keptHeight_, surface.width(), surface.height());
+}
+
+} // namespace quilbrix
