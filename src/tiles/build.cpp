@@ -249,7 +249,7 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
     const int cols = map.cols;
     const int rows = map.rows;
     CellClasses<Size> classes(plane, cols, rows);
-    TileSet<Size> tiles(strip, mirrorMatching);
+    TileSet<Size> tiles(strip, mirrorMatching, static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
 
     // What the first cell of each class got. Later cells of the class get
     // the same, since the tiles stored meanwhile are neither equal to nor

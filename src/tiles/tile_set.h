@@ -100,17 +100,19 @@ template <int Size> class TileSet {
 public:
     static constexpr int Pixels = Size * Size;
 
-    TileSet(Surface& strip, bool mirrorMatching)
+    // `cells` bounds the number of tiles the pass can make, so that memory
+    // is reserved once for what the pass can need and no more.
+    TileSet(Surface& strip, bool mirrorMatching, std::size_t cells)
         : strip_(strip)
         , mirrorMatching_(mirrorMatching)
     {
         storable_ = Size <= strip.height() ? strip.width() / Size : 0;
-        // At most four orientations per storable tile; the table stays at
-        // most half full, so probes are short, and it never grows.
-        const std::size_t entries = static_cast<std::size_t>(storable_) * (mirrorMatching ? 4 : 1);
-        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(2 * entries, 16));
-        shift_ = 64 - std::countr_zero(capacity);
-        slots_.resize(capacity);
+        const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(storable_), cells);
+        tiles_.reserve(kept * Pixels);
+        // At most four orientations per tile kept; the table stays at most
+        // half full, so probes are short. It starts small and doubles as
+        // tiles come: a pass of few tiles touches little memory.
+        resize(std::bit_ceil(std::max<std::size_t>(std::min<std::size_t>(2 * kept, 256), 16)));
     }
 
     // The stored tile that a cell matches, or a new tile made from it at the
@@ -150,11 +152,11 @@ public:
     int count() const { return count_; }
 
 private:
+    // One orientation of a tile that can match again.
     struct Slot {
         std::uint64_t hash = 0;
         std::int32_t index = -1; // -1: empty
         MatchKind kind = MatchKind::AsIs;
-        std::uint32_t image = 0; // which registered image, in images_
     };
 
     std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
@@ -163,21 +165,44 @@ private:
     // as the strip holds it, mirrored by slot.kind.
     bool matches(const Colour* cell, const Slot& slot) const
     {
-        return std::memcmp(
-                   cell, images_.data() + std::size_t { slot.image } * Pixels, sizeof(Colour) * Pixels)
-            == 0;
+        const Colour* tile = tiles_.data() + static_cast<std::size_t>(slot.index) * Pixels;
+        const bool flipX = slot.kind == MatchKind::LeftRight || slot.kind == MatchKind::Both;
+        const bool flipY = slot.kind == MatchKind::TopBottom || slot.kind == MatchKind::Both;
+        for (int y = 0; y < Size; ++y) {
+            const Colour* want = tile + (flipY ? Size - 1 - y : y) * Size;
+            const Colour* line = cell + y * Size;
+            if (flipX ? !std::equal(line, line + Size, std::reverse_iterator(want + Size))
+                      : std::memcmp(line, want, sizeof(Colour) * Size) != 0)
+                return false;
+        }
+        return true;
     }
 
     void registerImage(const Colour* image, int index, MatchKind kind)
     {
-        const std::uint64_t hash = tileHash<Size>(image);
-        const auto number = static_cast<std::uint32_t>(images_.size() / Pixels);
-        images_.insert(images_.end(), image, image + Pixels);
+        if (2 * (registered_ + 1) > slots_.size())
+            resize(2 * slots_.size());
+        place(Slot { tileHash<Size>(image), index, kind });
+        ++registered_;
+    }
+
+    void place(const Slot& slot)
+    {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = slotOf(hash);
+        std::size_t i = slotOf(slot.hash);
         while (slots_[i].index >= 0)
             i = (i + 1) & mask;
-        slots_[i] = Slot { hash, index, kind, number };
+        slots_[i] = slot;
+    }
+
+    void resize(std::size_t capacity)
+    {
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        shift_ = 64 - std::countr_zero(capacity);
+        for (const Slot& slot : old)
+            if (slot.index >= 0)
+                place(slot);
     }
 
     static void orient(const Colour* image, bool flipX, bool flipY, Colour* out)
@@ -202,6 +227,7 @@ private:
 
         if (!canMatchAgain(index))
             return;
+        tiles_.insert(tiles_.end(), cell, cell + Pixels);
         registerImage(cell, index, MatchKind::AsIs);
         if (!mirrorMatching_)
             return;
@@ -234,11 +260,12 @@ private:
     bool mirrorMatching_;
     int count_ = 0;
     int storable_;
-    int shift_;
+    int shift_ = 0;
+    std::size_t registered_ = 0;
     std::vector<Slot> slots_;
-    // The registered orientations of the tiles that can match again: the
-    // strip's pixels of the tile, mirrored by the slot's kind.
-    std::vector<Colour> images_;
+    // The pixels of the tiles that can match again, tile i at i·Pixels, as
+    // the strip holds them: compact, so comparisons stay in the cache.
+    std::vector<Colour> tiles_;
 };
 
 } // namespace quilbrix
