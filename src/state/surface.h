@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/pixel_memory.h"
 #include "state/colour.h"
 
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,6 +33,13 @@ template <class T> struct PixelAllocator : std::allocator<T> {
     };
     PixelAllocator() = default;
     template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(allocatePixelMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freePixelMemory(p, n * sizeof(T)); }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {

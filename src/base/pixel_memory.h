@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quilbrix {
+
+// Memory for the pixels of a surface, left as the system gives it.
+//
+// A plane of 2048 × 2048 pixels is 16 MB, 4096 pages of 4 KB: the system
+// hands each page out on its first touch, and at that size handing them
+// out costs more than everything the road does with the pixels. So a large
+// block is aligned on 2 MB and the system is asked to back it with pages
+// of 2 MB where it can (Linux), 512 times fewer page faults. Small blocks
+// come from the ordinary heap.
+void* allocatePixelMemory(std::size_t bytes);
+void freePixelMemory(void* block, std::size_t bytes) noexcept;
+
+// From this size on a block is allocated as a large one.
+inline constexpr std::size_t LargePixelBlock = std::size_t { 4 } << 20;
+
+} // namespace quilbrix
