@@ -1,7 +1,12 @@
 #include "base/vector_level.h"
 
 #ifdef QUILBRIX_AVX2_PATH
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define QUILBRIX_LIBC_CPU_FEATURES 1
+#else
 #include <cpuid.h>
+#endif
 #endif
 
 #include <atomic>
@@ -13,12 +18,16 @@ namespace {
 
 #ifdef QUILBRIX_AVX2_PATH
 // Whether the processor has AVX2 and the system saves the wide registers.
-// Asked of the processor directly, three questions on first use: the
-// compiler's own detection asks a dozen at every start, and each costs
-// tens of microseconds in a virtual machine, for a program that may run
-// for a millisecond.
+// The C library of Linux has asked the processor already and says so for
+// nothing; elsewhere the processor is asked directly, three questions on
+// first use. (The compiler's own detection asks a dozen at every start,
+// and each costs tens of microseconds in a virtual machine, for a program
+// that may run for a millisecond.)
 bool processorHasAvx2()
 {
+#ifdef QUILBRIX_LIBC_CPU_FEATURES
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
     unsigned a = 0, b = 0, c = 0, d = 0;
     __cpuid(0, a, b, c, d);
     if (a < 7)
@@ -34,6 +43,7 @@ bool processorHasAvx2()
         return false;
     __cpuid_count(7, 0, a, b, c, d);
     return (b & bit_AVX2) != 0;
+#endif
 }
 #endif
 
