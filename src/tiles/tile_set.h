@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace quilbrix {
@@ -34,9 +35,9 @@ struct TileMatch {
 
 namespace detail {
 
-// One random 32-bit key per pixel position of a tile.
-inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
-    std::array<std::uint32_t, 32 * 32> keys {};
+// One random 32-bit key per pixel position of a quarter tile of 16 × 16.
+inline constexpr std::array<std::uint32_t, 16 * 16> QuarterKeys = [] {
+    std::array<std::uint32_t, 16 * 16> keys {};
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     for (auto& k : keys) {
         state += 0x9E3779B97F4A7C15u;
@@ -48,6 +49,20 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
     return keys;
 }();
 
+// The keys of a Size × Size tile, row by row: the same key at a position
+// and at its mirror images left-right and top-bottom, so that a tile and
+// its mirror images have the same hash.
+template <int Size> inline constexpr std::array<std::uint32_t, Size * Size> TileHashKeys = [] {
+    std::array<std::uint32_t, Size * Size> keys {};
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int qy = std::min(y, Size - 1 - y);
+            const int qx = std::min(x, Size - 1 - x);
+            keys[static_cast<std::size_t>(y * Size + x)] = QuarterKeys[static_cast<std::size_t>(qy * 16 + qx)];
+        }
+    return keys;
+}();
+
 } // namespace detail
 
 // Adds to `sum` the part of a tile's hash that row `py` of the tile
@@ -55,9 +70,13 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
 // NH family: each pair of keyed pixels is multiplied into a 64-bit sum. The
 // products do not depend on one another, so they run side by side, and a
 // tile can be hashed row by row straight from a plane.
+//
+// A tile and its mirror images hash alike: the keys are the same at mirror
+// positions, and mirroring a row of an even number of pixels maps its pairs
+// onto its pairs. So one look-up finds a tile in any orientation.
 template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
 {
-    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
+    const std::uint32_t* keys = detail::TileHashKeys<Size>.data() + static_cast<std::size_t>(py) * Size;
     std::uint64_t h = 0;
     for (int i = 0; i < Size; i += 2)
         h += static_cast<std::uint64_t>(row[i] + keys[i])
@@ -87,15 +106,14 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
 
 // The distinct tiles of one plane's pass, for tiles of Size × Size pixels.
 // Tiles are stored side by side in the plane's strip, tile i at x = i·Size,
-// and found again through a hash of their pixels in each orientation in
-// play, confirmed by an exact comparison.
+// and found again through a hash of their pixels, which is the same for a
+// tile and its mirror images, confirmed by an exact comparison.
 //
 // This finds the same tile, with the same flags, as comparing the cell with
 // every stored tile in index order: no two stored tiles are equal or mirror
-// images of each other, so a cell matches at most one of them, and each
-// tile's orientations are registered in the order as is, left-right,
-// top-bottom, both, leaving out an orientation whose image equals an earlier
-// one, so the preferred flags win for symmetric tiles.
+// images of each other, so a cell matches at most one of them, and a tile's
+// orientations are tried in the order as is, left-right, top-bottom, both,
+// so the preferred flags win for symmetric tiles.
 template <int Size> class TileSet {
 public:
     static constexpr int Pixels = Size * Size;
@@ -109,9 +127,9 @@ public:
         storable_ = Size <= strip.height() ? strip.width() / Size : 0;
         const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(storable_), cells);
         tiles_.reserve(kept * Pixels);
-        // At most four orientations per tile kept; the table stays at most
-        // half full, so probes are short. It starts small and doubles as
-        // tiles come: a pass of few tiles touches little memory.
+        // The table stays at most half full, so probes are short. It starts
+        // small and doubles as tiles come: a pass of few tiles touches
+        // little memory.
         resize(std::bit_ceil(std::max<std::size_t>(std::min<std::size_t>(2 * kept, 256), 16)));
     }
 
@@ -129,12 +147,21 @@ public:
                 continue;
             if (cell == nullptr)
                 cell = pixels();
-            if (matches(cell, slot))
-                return TileMatch { slot.index, slot.kind, false };
+            const Colour* tile = tiles_.data() + static_cast<std::size_t>(slot.index) * Pixels;
+            if (matches(cell, tile, false, false))
+                return TileMatch { slot.index, MatchKind::AsIs, false };
+            if (!mirrorMatching_)
+                continue;
+            if (matches(cell, tile, true, false))
+                return TileMatch { slot.index, MatchKind::LeftRight, false };
+            if (matches(cell, tile, false, true))
+                return TileMatch { slot.index, MatchKind::TopBottom, false };
+            if (matches(cell, tile, true, true))
+                return TileMatch { slot.index, MatchKind::Both, false };
         }
         const int index = count_++;
         if (static_cast<long long>(index) * Size < strip_.width())
-            store(cell != nullptr ? cell : pixels(), index);
+            store(cell != nullptr ? cell : pixels(), index, hash);
         return TileMatch { index, MatchKind::AsIs, true };
     }
 
@@ -152,22 +179,18 @@ public:
     int count() const { return count_; }
 
 private:
-    // One orientation of a tile that can match again.
+    // A tile that can match again.
     struct Slot {
         std::uint64_t hash = 0;
         std::int32_t index = -1; // -1: empty
-        MatchKind kind = MatchKind::AsIs;
     };
 
     std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
 
-    // Whether `cell` equals the registered image of `slot`: tile slot.index
-    // as the strip holds it, mirrored by slot.kind.
-    bool matches(const Colour* cell, const Slot& slot) const
+    // Whether `cell` equals `tile` mirrored left-right when flipX and
+    // top-bottom when flipY.
+    static bool matches(const Colour* cell, const Colour* tile, bool flipX, bool flipY)
     {
-        const Colour* tile = tiles_.data() + static_cast<std::size_t>(slot.index) * Pixels;
-        const bool flipX = slot.kind == MatchKind::LeftRight || slot.kind == MatchKind::Both;
-        const bool flipY = slot.kind == MatchKind::TopBottom || slot.kind == MatchKind::Both;
         for (int y = 0; y < Size; ++y) {
             const Colour* want = tile + (flipY ? Size - 1 - y : y) * Size;
             const Colour* line = cell + y * Size;
@@ -176,14 +199,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    void registerImage(const Colour* image, int index, MatchKind kind)
-    {
-        if (2 * (registered_ + 1) > slots_.size())
-            resize(2 * slots_.size());
-        place(Slot { tileHash<Size>(image), index, kind });
-        ++registered_;
     }
 
     void place(const Slot& slot)
@@ -205,18 +220,7 @@ private:
                 place(slot);
     }
 
-    static void orient(const Colour* image, bool flipX, bool flipY, Colour* out)
-    {
-        for (int y = 0; y < Size; ++y) {
-            const Colour* src = image + (flipY ? Size - 1 - y : y) * Size;
-            if (flipX)
-                std::reverse_copy(src, src + Size, out + y * Size);
-            else
-                std::copy(src, src + Size, out + y * Size);
-        }
-    }
-
-    void store(const Colour* cell, int index)
+    void store(const Colour* cell, int index, std::uint64_t hash)
     {
         // Columns beyond the strip's right edge are dropped.
         const long long left = static_cast<long long>(index) * Size;
@@ -228,32 +232,10 @@ private:
         if (!canMatchAgain(index))
             return;
         tiles_.insert(tiles_.end(), cell, cell + Pixels);
-        registerImage(cell, index, MatchKind::AsIs);
-        if (!mirrorMatching_)
-            return;
-
-        // An orientation whose image equals an earlier one of the same tile
-        // is left out: the earlier kind is the one the build prefers.
-        Colour leftRight[Pixels], topBottom[Pixels], both[Pixels];
-        orient(cell, true, false, leftRight);
-        orient(cell, false, true, topBottom);
-        orient(cell, true, true, both);
-        const auto same = [](const Colour* a, const Colour* b) {
-            return std::memcmp(a, b, sizeof(Colour) * Pixels) == 0;
-        };
-        const bool symmetricLeftRight = same(cell, leftRight);
-        const bool symmetricTopBottom = same(cell, topBottom);
-        const bool symmetricHalfTurn = same(cell, both);
-        if (!symmetricLeftRight)
-            registerImage(leftRight, index, MatchKind::LeftRight);
-        // Top-bottom equals left-right exactly when the tile is half-turn
-        // symmetric.
-        if (!symmetricTopBottom && !symmetricHalfTurn)
-            registerImage(topBottom, index, MatchKind::TopBottom);
-        // Both ways equals left-right when the tile is top-bottom symmetric,
-        // and top-bottom when it is left-right symmetric.
-        if (!symmetricLeftRight && !symmetricTopBottom && !symmetricHalfTurn)
-            registerImage(both, index, MatchKind::Both);
+        const std::size_t kept = tiles_.size() / Pixels;
+        if (2 * kept > slots_.size())
+            resize(2 * slots_.size());
+        place(Slot { hash, index });
     }
 
     Surface& strip_;
@@ -261,7 +243,6 @@ private:
     int count_ = 0;
     int storable_;
     int shift_ = 0;
-    std::size_t registered_ = 0;
     std::vector<Slot> slots_;
     // The pixels of the tiles that can match again, tile i at i·Pixels, as
     // the strip holds them: compact, so comparisons stay in the cache.
