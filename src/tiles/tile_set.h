@@ -35,9 +35,9 @@ struct TileMatch {
 
 namespace detail {
 
-// One random 32-bit key per pixel position of a quarter tile of 16 × 16.
-inline constexpr std::array<std::uint32_t, 16 * 16> QuarterKeys = [] {
-    std::array<std::uint32_t, 16 * 16> keys {};
+// One random 32-bit key per pixel position of a tile.
+inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
+    std::array<std::uint32_t, 32 * 32> keys {};
     std::uint64_t state = 0x9E3779B97F4A7C15u;
     for (auto& k : keys) {
         state += 0x9E3779B97F4A7C15u;
@@ -49,20 +49,6 @@ inline constexpr std::array<std::uint32_t, 16 * 16> QuarterKeys = [] {
     return keys;
 }();
 
-// The keys of a Size × Size tile, row by row: the same key at a position
-// and at its mirror images left-right and top-bottom, so that a tile and
-// its mirror images have the same hash.
-template <int Size> inline constexpr std::array<std::uint32_t, Size * Size> TileHashKeys = [] {
-    std::array<std::uint32_t, Size * Size> keys {};
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x) {
-            const int qy = std::min(y, Size - 1 - y);
-            const int qx = std::min(x, Size - 1 - x);
-            keys[static_cast<std::size_t>(y * Size + x)] = QuarterKeys[static_cast<std::size_t>(qy * 16 + qx)];
-        }
-    return keys;
-}();
-
 } // namespace detail
 
 // Adds to `sum` the part of a tile's hash that row `py` of the tile
@@ -70,13 +56,9 @@ template <int Size> inline constexpr std::array<std::uint32_t, Size * Size> Tile
 // NH family: each pair of keyed pixels is multiplied into a 64-bit sum. The
 // products do not depend on one another, so they run side by side, and a
 // tile can be hashed row by row straight from a plane.
-//
-// A tile and its mirror images hash alike: the keys are the same at mirror
-// positions, and mirroring a row of an even number of pixels maps its pairs
-// onto its pairs. So one look-up finds a tile in any orientation.
 template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
 {
-    const std::uint32_t* keys = detail::TileHashKeys<Size>.data() + static_cast<std::size_t>(py) * Size;
+    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
     std::uint64_t h = 0;
     for (int i = 0; i < Size; i += 2)
         h += static_cast<std::uint64_t>(row[i] + keys[i])
@@ -104,10 +86,28 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
     return finishHash(sum);
 }
 
+// Hashes of the mirror images of a Size × Size image held row by row:
+// left-right, top-bottom and both ways, each the tileHash of that image.
+// Mirroring moves rows and reverses them, so each row of the image is read
+// once and added to each hash with the key row it lands on.
+template <int Size> std::array<std::uint64_t, 3> mirrorHashes(const Colour* image)
+{
+    std::uint64_t leftRight = 0, topBottom = 0, both = 0;
+    Colour reversed[Size];
+    for (int py = 0; py < Size; ++py) {
+        const Colour* row = image + py * Size;
+        std::reverse_copy(row, row + Size, reversed);
+        addRowToHash<Size>(leftRight, reversed, py);
+        addRowToHash<Size>(topBottom, row, Size - 1 - py);
+        addRowToHash<Size>(both, reversed, Size - 1 - py);
+    }
+    return { finishHash(leftRight), finishHash(topBottom), finishHash(both) };
+}
+
 // The distinct tiles of one plane's pass, for tiles of Size × Size pixels.
 // Tiles are stored side by side in the plane's strip, tile i at x = i·Size,
-// and found again through a hash of their pixels, which is the same for a
-// tile and its mirror images, confirmed by an exact comparison.
+// and found again through the hash of each of their orientations in play,
+// confirmed by an exact comparison.
 //
 // This finds the same tile, with the same flags, as comparing the cell with
 // every stored tile in index order: no two stored tiles are equal or mirror
@@ -127,9 +127,9 @@ public:
         storable_ = Size <= strip.height() ? strip.width() / Size : 0;
         const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(storable_), cells);
         tiles_.reserve(kept * Pixels);
-        // The table stays at most half full, so probes are short. It starts
-        // small and doubles as tiles come: a pass of few tiles touches
-        // little memory.
+        // Up to four hashes per tile; the table stays at most half full, so
+        // probes are short. It starts small and doubles as tiles come: a
+        // pass of few tiles touches little memory.
         resize(std::bit_ceil(std::max<std::size_t>(std::min<std::size_t>(2 * kept, 256), 16)));
     }
 
@@ -179,7 +179,7 @@ public:
     int count() const { return count_; }
 
 private:
-    // A tile that can match again.
+    // One orientation of a tile that can match again, by its hash.
     struct Slot {
         std::uint64_t hash = 0;
         std::int32_t index = -1; // -1: empty
@@ -232,10 +232,27 @@ private:
         if (!canMatchAgain(index))
             return;
         tiles_.insert(tiles_.end(), cell, cell + Pixels);
-        const std::size_t kept = tiles_.size() / Pixels;
-        if (2 * kept > slots_.size())
+        registerHash(hash, index);
+        if (!mirrorMatching_)
+            return;
+        // A mirror image with the hash of an earlier orientation (a
+        // symmetric tile) needs no slot of its own: a look-up tries every
+        // orientation of the tile it finds.
+        const auto [leftRight, topBottom, both] = mirrorHashes<Size>(cell);
+        if (leftRight != hash)
+            registerHash(leftRight, index);
+        if (topBottom != hash && topBottom != leftRight)
+            registerHash(topBottom, index);
+        if (both != hash && both != leftRight && both != topBottom)
+            registerHash(both, index);
+    }
+
+    void registerHash(std::uint64_t hash, int index)
+    {
+        if (2 * (registered_ + 1) > slots_.size())
             resize(2 * slots_.size());
         place(Slot { hash, index });
+        ++registered_;
     }
 
     Surface& strip_;
@@ -243,6 +260,7 @@ private:
     int count_ = 0;
     int storable_;
     int shift_ = 0;
+    std::size_t registered_ = 0;
     std::vector<Slot> slots_;
     // The pixels of the tiles that can match again, tile i at i·Pixels, as
     // the strip holds them: compact, so comparisons stay in the cache.
