@@ -108,6 +108,9 @@ struct MatrixControl : PictureControl {
 
     void deferDrawing(std::function<void(MatrixControl&)> draw) { pending_ = std::move(draw); }
     bool drawingPending() const { return static_cast<bool>(pending_); }
+    // The surface if there is one, without doing the drawing owed: for its
+    // size, which no drawing changes.
+    const Surface* surfaceAsItIs() const { return held(); }
 
 protected:
     void settle() const override

@@ -1,6 +1,7 @@
 #include "tiles/build.h"
 
 #include "base/error.h"
+#include "base/vector_level.h"
 #include "tiles/map_matrix.h"
 
 #include <cstring>
@@ -88,6 +89,32 @@ public:
         resize(std::bit_ceil(
             std::max<std::size_t>(2 * std::min<std::size_t>(cells, std::size_t { 1 } << 21), 1024)));
         classes_.reserve(std::min<std::size_t>(cells, std::size_t { 1 } << 16));
+        // The hashing gains from wide vectors.
+        runVectorised([&] { classify(cols, rows); });
+    }
+
+    int classCount() const { return static_cast<int>(classes_.size()); }
+    // The class of cell (c, r), or Single when no other cell has its pixels.
+    int classOf(int c, int r) const { return classOf_[index(c, r)]; }
+    std::uint64_t hashOf(int c, int r) const { return hashes_[index(c, r)]; }
+
+    // The pixels of class k, kept in a compact copy from the first time
+    // they are asked for, so classes that repeat are compared from it.
+    const Colour* pixels(int k, Colour* scratch)
+    {
+        Class& info = classes_[static_cast<std::size_t>(k)];
+        if (info.copy < 0) {
+            readCell<Size>(plane_, info.c, info.r, scratch);
+            info.copy = static_cast<std::ptrdiff_t>(copies_.size());
+            copies_.insert(copies_.end(), scratch, scratch + Pixels);
+        }
+        return copies_.data() + info.copy;
+    }
+
+private:
+    void classify(int cols, int rows)
+    {
+        const Surface& plane = plane_;
         // A few cells of a cell row at a time: their hashes, summed row by
         // row as the plane lies in memory, then their table slots fetched
         // together so the look-ups of a large plane overlap, then the
@@ -161,25 +188,6 @@ public:
             }
     }
 
-    int classCount() const { return static_cast<int>(classes_.size()); }
-    // The class of cell (c, r), or Single when no other cell has its pixels.
-    int classOf(int c, int r) const { return classOf_[index(c, r)]; }
-    std::uint64_t hashOf(int c, int r) const { return hashes_[index(c, r)]; }
-
-    // The pixels of class k, kept in a compact copy from the first time
-    // they are asked for, so classes that repeat are compared from it.
-    const Colour* pixels(int k, Colour* scratch)
-    {
-        Class& info = classes_[static_cast<std::size_t>(k)];
-        if (info.copy < 0) {
-            readCell<Size>(plane_, info.c, info.r, scratch);
-            info.copy = static_cast<std::ptrdiff_t>(copies_.size());
-            copies_.insert(copies_.end(), scratch, scratch + Pixels);
-        }
-        return copies_.data() + info.copy;
-    }
-
-private:
     struct Class {
         std::uint64_t hash;
         int c, r; // the first cell of the class, in row order

@@ -34,7 +34,9 @@ std::pair<int, int> prepareDisplays(StripControl& strip, MatrixControl& matrix)
     strip.setSize(StripWidth, StripHeight);
     matrix.setSize(MatrixSize, MatrixSize);
     strip.tileSurface();
-    if (const Surface* drawn = matrix.picture())
+    // The drawing an earlier build left undone is not done now: this
+    // build's drawing replaces it.
+    if (const Surface* drawn = matrix.surfaceAsItIs())
         return { drawn->width(), drawn->height() };
     return { MatrixSize, MatrixSize };
 }

@@ -238,8 +238,9 @@ TEST(BuildPlane, StripsReadAsIfPaintedWhiteAtOnce)
                 for (int y = 0; y < size; ++y)
                     for (int x = 0; x < width; ++x)
                         expected.setPixel(x, y, reference.strip.pixel(x, y));
-                if (lookBetween)
+                if (lookBetween) {
                     ASSERT_TRUE(pass.strip.surface() == expected) << c.name << ", looked at";
+                }
             }
             EXPECT_TRUE(pass.strip.surface() == expected) << c.name << (lookBetween ? ", looked at" : "");
         }
