@@ -53,16 +53,19 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
 
 // Adds to `sum` the part of a tile's hash that row `py` of the tile
 // contributes, `row` pointing at that row's Size pixels. The hash is of the
-// NH family: each pair of keyed pixels is multiplied into a 64-bit sum. The
-// products do not depend on one another, so they run side by side, and a
-// tile can be hashed row by row straight from a plane.
+// NH family: pairs of keyed pixels are multiplied into a 64-bit sum. A pixel
+// of the left half of the row is paired with the pixel half a row to its
+// right, so both factors are loaded straight from memory, side by side, and
+// the products run in vector lanes. A tile can be hashed row by row
+// straight from a plane.
 template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
 {
+    constexpr int Half = Size / 2;
     const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
     std::uint64_t h = 0;
-    for (int i = 0; i < Size; i += 2)
-        h += static_cast<std::uint64_t>(row[i] + keys[i])
-            * static_cast<std::uint32_t>(row[i + 1] + keys[i + 1]);
+    for (int i = 0; i < Half; ++i)
+        h += static_cast<std::uint64_t>(static_cast<std::uint32_t>(row[i] + keys[i]))
+            * static_cast<std::uint32_t>(row[i + Half] + keys[i + Half]);
     sum += h;
 }
 
