@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace quilbrix {
@@ -488,21 +489,23 @@ Surface decodeBmp(
         return picture;
     }
 
-    // The rows come through a buffer of about a megabyte, decoded straight
-    // into the surface: no copy of the whole file beside it.
+    // The rows come through a buffer of about 256 KB, small enough to stay
+    // in the processor's cache between the read and the decoding, decoded
+    // straight into the surface: no copy of the whole file beside it.
     Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
     const int rows = picture.height();
     const int rowsPerRead
-        = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 20) / stride));
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(stride) * static_cast<std::size_t>(std::min(rows, rowsPerRead)));
+        = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 18) / stride));
+    // Written whole by each read before it is decoded: not cleared first.
+    const std::unique_ptr<std::uint8_t[]> buffer(
+        new std::uint8_t[static_cast<std::size_t>(stride) * static_cast<std::size_t>(std::min(rows, rowsPerRead))]);
     for (int first = 0; first < rows; first += rowsPerRead) {
         const int count = std::min(rowsPerRead, rows - first);
         const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(count);
         // A file that shrank since its size was taken ends early.
-        if (read(offset + stride * static_cast<std::uint64_t>(first), buffer.data(), bytes) != bytes)
+        if (read(offset + stride * static_cast<std::uint64_t>(first), buffer.get(), bytes) != bytes)
             streamEnded();
-        decodeRows(layout, buffer.data(), static_cast<std::size_t>(stride), first, count, picture);
+        decodeRows(layout, buffer.get(), static_cast<std::size_t>(stride), first, count, picture);
     }
     return picture;
 }

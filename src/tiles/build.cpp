@@ -86,8 +86,9 @@ public:
         , classOf_(cellCount(cols, rows))
     {
         const std::size_t cells = cellCount(cols, rows);
-        resize(std::bit_ceil(
-            std::max<std::size_t>(2 * std::min<std::size_t>(cells, std::size_t { 1 } << 21), 1024)));
+        // The table of classes starts small and doubles as classes come, so
+        // a plane of few distinct cells touches little memory.
+        resize(1024);
         classes_.reserve(std::min<std::size_t>(cells, std::size_t { 1 } << 16));
         // The hashing gains from wide vectors.
         runVectorised([&] { classify(cols, rows); });
@@ -100,15 +101,18 @@ public:
 
     // The pixels of class k, kept in a compact copy from the first time
     // they are asked for, so classes that repeat are compared from it.
-    const Colour* pixels(int k, Colour* scratch)
+    const Colour* pixels(int k)
     {
         Class& info = classes_[static_cast<std::size_t>(k)];
-        if (info.copy < 0) {
-            readCell<Size>(plane_, info.c, info.r, scratch);
-            info.copy = static_cast<std::ptrdiff_t>(copies_.size());
-            copies_.insert(copies_.end(), scratch, scratch + Pixels);
+        if (info.copy == nullptr) {
+            if (copiesInLastBlock_ == CopiesPerBlock) {
+                copyBlocks_.push_back(std::make_unique_for_overwrite<Colour[]>(CopiesPerBlock * Pixels));
+                copiesInLastBlock_ = 0;
+            }
+            info.copy = copyBlocks_.back().get() + copiesInLastBlock_++ * Pixels;
+            readCell<Size>(plane_, info.c, info.r, info.copy);
         }
-        return copies_.data() + info.copy;
+        return info.copy;
     }
 
 private:
@@ -122,7 +126,6 @@ private:
         constexpr int Chunk = 32;
         std::uint64_t chunkHashes[Chunk];
         Colour cell[Pixels];
-        Colour other[Pixels];
         for (int r = 0; r < rows; ++r) {
             const bool inside = rowInside<Size>(plane, r, cols);
             for (int c0 = 0; c0 < cols; c0 += Chunk) {
@@ -154,7 +157,7 @@ private:
                         Class& known = classes_[static_cast<std::size_t>(k)];
                         if (slots_[i].tag != tag || known.hash != hash)
                             continue;
-                        const Colour* image = pixels(k, other);
+                        const Colour* image = pixels(k);
                         bool same;
                         if (inside) {
                             same = cellEquals<Size>(plane, c, r, image);
@@ -170,7 +173,7 @@ private:
                     }
                     if (found < 0) {
                         found = static_cast<int>(classes_.size());
-                        classes_.push_back(Class { hash, c, r, -1, false });
+                        classes_.push_back(Class { hash, c, r, nullptr, false });
                         insert(hash, found);
                     }
                     hashes_[index(c, r)] = hash;
@@ -191,7 +194,7 @@ private:
     struct Class {
         std::uint64_t hash;
         int c, r; // the first cell of the class, in row order
-        std::ptrdiff_t copy; // offset in copies_, or -1
+        Colour* copy; // in copyBlocks_, or nullptr
         bool repeated; // a later cell has the same pixels
     };
 
@@ -245,7 +248,11 @@ private:
     std::vector<std::uint64_t> hashes_;
     std::vector<int> classOf_;
     std::vector<Class> classes_;
-    std::vector<Colour> copies_;
+    // The copies of class pixels, in blocks of 64 KB that never move: more
+    // copies cost no copying of those kept, nor twice their memory.
+    static constexpr int CopiesPerBlock = 16384 / Pixels;
+    std::vector<std::unique_ptr<Colour[]>> copyBlocks_;
+    int copiesInLastBlock_ = CopiesPerBlock;
     std::vector<Slot> slots_;
     int shift_ = 0;
 };
@@ -288,7 +295,7 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
                 Outcome& outcome = outcomes[static_cast<std::size_t>(k)];
                 match = TileMatch { outcome.index, outcome.kind, false };
                 if (outcome.seen != Seen::Settled) {
-                    match = tiles.addTile(hash, [&] { return classes.pixels(k, scratch); });
+                    match = tiles.addTile(hash, [&] { return classes.pixels(k); });
                     if (outcome.seen == Seen::Not) {
                         const bool settled = !match.created || tiles.canMatchAgain(match.index);
                         outcome = Outcome { match.index, match.kind, settled ? Seen::Settled : Seen::CutOff };
