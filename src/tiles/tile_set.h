@@ -53,19 +53,22 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
 
 // Adds to `sum` the part of a tile's hash that row `py` of the tile
 // contributes, `row` pointing at that row's Size pixels. The hash is of the
-// NH family: pairs of keyed pixels are multiplied into a 64-bit sum. A pixel
-// of the left half of the row is paired with the pixel half a row to its
-// right, so both factors are loaded straight from memory, side by side, and
-// the products run in vector lanes. A tile can be hashed row by row
+// NH family: each pair of neighbouring keyed pixels is multiplied into a
+// 64-bit sum. The keyed pixels are made first, side by side; then each pair
+// is read as one 64-bit word and its two halves multiplied, which vector
+// units do four or eight words at a time. A tile can be hashed row by row
 // straight from a plane.
 template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
 {
-    constexpr int Half = Size / 2;
     const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
+    std::uint32_t keyed[Size];
+    for (int i = 0; i < Size; ++i)
+        keyed[i] = row[i] + keys[i];
+    std::uint64_t pairs[Size / 2];
+    std::memcpy(pairs, keyed, sizeof pairs);
     std::uint64_t h = 0;
-    for (int i = 0; i < Half; ++i)
-        h += static_cast<std::uint64_t>(static_cast<std::uint32_t>(row[i] + keys[i]))
-            * static_cast<std::uint32_t>(row[i + Half] + keys[i + Half]);
+    for (int i = 0; i < Size / 2; ++i)
+        h += (pairs[i] & 0xFFFFFFFFu) * (pairs[i] >> 32);
     sum += h;
 }
 
