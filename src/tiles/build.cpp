@@ -305,8 +305,11 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
             const std::int32_t flags = flagsOf(match.kind);
             map.at(c, r) = encodeEntry(match.index, flags);
             numbers.set(c, r, match.index, flags);
-            gauge.setProgress(progress);
         }
+        // The percentage is that of the column: once a column, the same
+        // values in the same order as after each of its cells.
+        if (rows > 0)
+            gauge.setProgress(progress);
     }
     return tiles.count();
 }
