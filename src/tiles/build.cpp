@@ -38,22 +38,21 @@ template <int Size> bool rowInside(const Surface& plane, int r, int cols)
 }
 
 // Whether cell (c, r), wholly inside the plane, equals `image`. Matches are
-// the common outcome, so every pixel is compared without early exits, two
-// pixels to a 64-bit word.
+// the common outcome, so every pixel is compared without early exits, a
+// row at a time in lanes the compiler turns into vector instructions.
 template <int Size> bool cellEquals(const Surface& plane, int c, int r, const Colour* image)
 {
-    std::uint64_t differ = 0;
+    Colour differ[Size] = {};
     for (int py = 0; py < Size; ++py) {
         const Colour* line = plane.row(r * Size + py) + c * Size;
         const Colour* want = image + py * Size;
-        for (int px = 0; px < Size; px += 2) {
-            std::uint64_t a, b;
-            std::memcpy(&a, line + px, sizeof a);
-            std::memcpy(&b, want + px, sizeof b);
-            differ |= a ^ b;
-        }
+        for (int px = 0; px < Size; ++px)
+            differ[px] |= line[px] ^ want[px];
     }
-    return differ == 0;
+    Colour any = 0;
+    for (int px = 0; px < Size; ++px)
+        any |= differ[px];
+    return any == 0;
 }
 
 void prefetch(const void* address)
