@@ -124,20 +124,21 @@ private:
         // look-ups, which compare pixels still in the cache.
         constexpr int Chunk = 32;
         std::uint64_t chunkHashes[Chunk];
+        std::uint64_t lanes[Chunk][Size / 2];
         Colour cell[Pixels];
         for (int r = 0; r < rows; ++r) {
             const bool inside = rowInside<Size>(plane, r, cols);
             for (int c0 = 0; c0 < cols; c0 += Chunk) {
                 const int c1 = std::min(cols, c0 + Chunk);
                 if (inside) {
-                    std::fill(chunkHashes, chunkHashes + Chunk, 0);
+                    std::memset(lanes, 0, sizeof lanes);
                     for (int py = 0; py < Size; ++py) {
                         const Colour* line = plane.row(r * Size + py);
                         for (int c = c0; c < c1; ++c)
-                            addRowToHash<Size>(chunkHashes[c - c0], line + c * Size, py);
+                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
                     }
-                    for (auto& h : chunkHashes)
-                        h = finishHash(h);
+                    for (int c = c0; c < c1; ++c)
+                        chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
                 } else {
                     for (int c = c0; c < c1; ++c) {
                         readCell<Size>(plane, c, r, cell);

@@ -51,14 +51,15 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
 
 } // namespace detail
 
-// Adds to `sum` the part of a tile's hash that row `py` of the tile
-// contributes, `row` pointing at that row's Size pixels. The hash is of the
-// NH family: each pair of neighbouring keyed pixels is multiplied into a
-// 64-bit sum. The keyed pixels are made first, side by side; then each pair
-// is read as one 64-bit word and its two halves multiplied, which vector
-// units do four or eight words at a time. A tile can be hashed row by row
-// straight from a plane.
-template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
+// Adds to `lanes` the products that row `py` of a tile contributes to its
+// hash, `row` pointing at that row's Size pixels. The hash is of the NH
+// family: each pair of neighbouring keyed pixels is multiplied into a 64-bit
+// sum. The keyed pixels are made first, side by side; then each pair is read
+// as one 64-bit word and its two halves multiplied, which vector units do
+// four or eight words at a time. Kept in Size / 2 lanes, the products of
+// several rows are summed lane by lane and the lanes added up once, at the
+// end of the tile.
+template <int Size> void addRowToLanes(std::uint64_t* lanes, const Colour* row, int py)
 {
     const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
     std::uint32_t keyed[Size];
@@ -66,10 +67,25 @@ template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int
         keyed[i] = row[i] + keys[i];
     std::uint64_t pairs[Size / 2];
     std::memcpy(pairs, keyed, sizeof pairs);
-    std::uint64_t h = 0;
     for (int i = 0; i < Size / 2; ++i)
-        h += (pairs[i] & 0xFFFFFFFFu) * (pairs[i] >> 32);
-    sum += h;
+        lanes[i] += (pairs[i] & 0xFFFFFFFFu) * (pairs[i] >> 32);
+}
+
+// The sum of a tile's lanes.
+template <int Size> std::uint64_t sumLanes(const std::uint64_t* lanes)
+{
+    std::uint64_t sum = 0;
+    for (int i = 0; i < Size / 2; ++i)
+        sum += lanes[i];
+    return sum;
+}
+
+// Adds to `sum` the part of a tile's hash that row `py` contributes.
+template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int py)
+{
+    std::uint64_t lanes[Size / 2] = {};
+    addRowToLanes<Size>(lanes, row, py);
+    sum += sumLanes<Size>(lanes);
 }
 
 // Mixes a sum of row parts into the tile's hash.
