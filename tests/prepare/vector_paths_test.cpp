@@ -1,9 +1,11 @@
 // Every vector path of the pixel loops against the portable one: the same
-// random planes through each command and the bitmap reader at each level
-// this processor offers give the same pixels and the same gauge steps.
+// random planes through each command, the bitmap reader and the tile file
+// writer at each level this processor offers give the same pixels, bytes
+// and gauge steps.
 #include "prepare/gauge_log.h"
 
 #include "base/vector_level.h"
+#include "export/tile_file.h"
 #include "pictures/bmp.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
@@ -140,6 +142,33 @@ TEST_F(VectorPaths, BitmapReaderGivesThePortablePixels)
                     return n;
                 });
             ASSERT_TRUE(streamed == portable) << seed;
+        }
+}
+
+TEST_F(VectorPaths, TileFileWriterGivesThePortableBytes)
+{
+    if (widerLevels().empty())
+        GTEST_SKIP() << "only the portable path runs on this processor";
+    std::mt19937 rng(41);
+    std::uniform_int_distribution<int> width(1, 400), height(1, 40);
+    for (const VectorLevel level : widerLevels())
+        for (unsigned seed = 0; seed < 40; ++seed) {
+            // Strips of random sizes, with tiles counted past their right
+            // edge and rows missing below them.
+            const Surface planes = randomPlanes(seed).sprite;
+            Surface strip(width(rng), height(rng));
+            for (int y = 0; y < strip.height(); ++y)
+                for (int x = 0; x < strip.width(); ++x)
+                    strip.row(y)[x] = planes.row(y % planes.height())[x % planes.width()];
+            for (const int size : { 8, 16, 32 }) {
+                const int count = strip.width() / size + 2;
+                std::vector<std::uint8_t> portable, wide;
+                chooseVectorLevel(VectorLevel::Portable);
+                WriteTileFile(portable, strip, count, size);
+                chooseVectorLevel(level);
+                WriteTileFile(wide, strip, count, size);
+                ASSERT_EQ(wide, portable) << "seed " << seed << ", " << size << " pixels";
+            }
         }
 }
 
