@@ -10,12 +10,6 @@
 
 namespace quilbrix {
 
-namespace {
-
-constexpr std::size_t HugePage = std::size_t { 2 } << 20;
-
-} // namespace
-
 // Under the address sanitizer every block comes from the heap, where the
 // sanitizer guards its edges.
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +21,14 @@ constexpr std::size_t HugePage = std::size_t { 2 } << 20;
 #endif
 #if defined(__linux__) && !defined(QUILBRIX_HEAP_ONLY)
 #define QUILBRIX_LARGE_PAGES 1
+#endif
+
+#ifdef QUILBRIX_LARGE_PAGES
+namespace {
+
+constexpr std::size_t HugePage = std::size_t { 2 } << 20;
+
+} // namespace
 #endif
 
 void* allocatePixelMemory(std::size_t bytes)

@@ -1,7 +1,8 @@
 #include "base/vector_level.h"
 
 #ifdef QUILBRIX_AVX2_PATH
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is C that GCC takes in C++ too, clang not.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define QUILBRIX_LIBC_CPU_FEATURES 1
 #else
