@@ -2,6 +2,8 @@
 #include "little_endian.h"
 #include "pictures/bmp.h"
 
+#include "fixture_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,12 +237,7 @@ TEST(DecodeBmp, SizeCapIsInclusive)
 
 std::vector<std::string> brokenFiles()
 {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(QUILBRIX_FIXTURES "/bmp-errors"))
-        if (entry.path().extension() == ".bmp")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::fixtureNames(QUILBRIX_FIXTURES "/bmp-errors", ".bmp");
 }
 
 class BrokenFile : public ::testing::TestWithParam<std::string> { };
@@ -267,12 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BrokenFile, ::testing::ValuesIn(brokenFiles()), []
 
 std::vector<std::string> goodFiles()
 {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(QUILBRIX_FIXTURES "/bmp"))
-        if (entry.path().extension() == ".bmp")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::fixtureNames(QUILBRIX_FIXTURES "/bmp", ".bmp");
 }
 
 // A file that ends early is an error, never a picture with made-up pixels:

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "fixture_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,12 +84,7 @@ Bytes readFile(const std::filesystem::path& path)
 
 std::vector<std::string> corpus()
 {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(QUILBRIX_FIXTURES "/bmp"))
-        if (entry.path().extension() == ".bmp")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::fixtureNames(QUILBRIX_FIXTURES "/bmp", ".bmp");
 }
 
 class Corpus : public ::testing::TestWithParam<std::string> { };

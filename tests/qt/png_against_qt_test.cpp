@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include "fixture_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,11 +27,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> corpus()
 {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(QUILBRIX_FIXTURES "/png"))
-        names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::fixtureNames(QUILBRIX_FIXTURES "/png", ".png");
 }
 
 class PngCorpus : public ::testing::TestWithParam<std::string> { };
