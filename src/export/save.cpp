@@ -55,7 +55,7 @@ CheckedPlane checkPlane(const PlaneSource& plane, int count)
                     + ", qui ne désigne aucune des tuiles comptées (" + std::to_string(count) + ")"
                     + NothingWritten);
         }
-    return CheckedPlane { &map, plane.strip.tiles(), count };
+    return CheckedPlane { &map, plane.strip.surfaceAsItIs(), count };
 }
 
 std::vector<std::uint8_t> mapFile(const CheckedPlane& plane)

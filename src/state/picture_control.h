@@ -61,6 +61,10 @@ public:
         return surface_.get();
     }
 
+    // The surface if there is one, as it is: without the drawing a control
+    // owes when looked at. For its size, or for the pixels a build wrote.
+    const Surface* surfaceAsItIs() const { return surface_.get(); }
+
     // Replaces the control's surface by `picture`; a control with automatic
     // size takes the picture's size.
     void load(Surface picture)
@@ -79,7 +83,7 @@ protected:
     // one is void.
     virtual void replaced() { }
 
-    // The surface held, as it is: neither brought up to date nor created.
+    // The surface held, as it is, for changing.
     Surface* held() const { return surface_.get(); }
     // Holds `picture` as it is, the displayed size unchanged.
     void hold(Surface picture) { surface_ = std::make_unique<Surface>(std::move(picture)); }
@@ -108,9 +112,6 @@ struct MatrixControl : PictureControl {
 
     void deferDrawing(std::function<void(MatrixControl&)> draw) { pending_ = std::move(draw); }
     bool drawingPending() const { return static_cast<bool>(pending_); }
-    // The surface if there is one, without doing the drawing owed: for its
-    // size, which no drawing changes.
-    const Surface* surfaceAsItIs() const { return held(); }
 
 protected:
     void settle() const override
@@ -134,8 +135,9 @@ private:
 // never shows it. So the White is owed: the build writes its tiles into a
 // surface that is not painted, the control records which part the build
 // wrote, and the rest is painted the first time anybody looks at the strip
-// through surface() or picture(). The save reads the tiles through tiles(),
-// which pays nothing.
+// through surface() or picture(). The save reads the tiles through
+// surfaceAsItIs(), which pays nothing: the pixels of the stored tiles are
+// right there, the others are not to be read.
 class StripControl : public PictureControl {
 public:
     using PictureControl::PictureControl;
@@ -156,11 +158,6 @@ public:
     // Records that the build wrote every pixel of x = 0..width-1,
     // y = 0..height-1 of tileSurface().
     void tilesWritten(int width, int height);
-
-    // The surface as far as the tiles go, without paying what is owed: the
-    // pixels of the stored tiles are right, the others are not to be read.
-    // nullptr when the strip has no surface.
-    const Surface* tiles() const { return held(); }
 
 protected:
     void settle() const override;

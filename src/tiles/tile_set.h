@@ -187,11 +187,6 @@ public:
         return TileMatch { index, MatchKind::AsIs, true };
     }
 
-    TileMatch addTile(const Colour* cell)
-    {
-        return addTile(tileHash<Size>(cell), [cell] { return cell; });
-    }
-
     // Whether tile `index` lies wholly inside the strip, so that later cells
     // can match it. A tile cut off at the strip's edge never matches again:
     // the strip reads InvalidColour beyond its edge and no plane pixel holds
