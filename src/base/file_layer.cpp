@@ -123,6 +123,17 @@ public:
         return {};
     }
 
+#ifdef __linux__
+    // Starts the write-back, which also gives the file its blocks: when the
+    // files of a save are all started before the first fsync, that fsync
+    // writes their block allocations and folder entries together, and the
+    // next ones find little left to wait for.
+    void startFlush(Handle handle) override
+    {
+        ::sync_file_range(static_cast<int>(handle), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+
     std::error_code flush(Handle handle) override
     {
         if (::fsync(static_cast<int>(handle)) != 0)

@@ -21,6 +21,10 @@ public:
     virtual std::error_code create(const std::filesystem::path& path, Handle& handle) = 0;
     // Writes all of `size` bytes.
     virtual std::error_code write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
+    // Asks the system to start putting what was written on stable storage,
+    // without waiting, so that the flushes of several files that follow
+    // share their waits. Only a hint: flush() reports what fails.
+    virtual void startFlush(Handle handle) { (void)handle; }
     // Waits until what was written is on stable storage (fsync,
     // FlushFileBuffers).
     virtual std::error_code flush(Handle handle) = 0;

@@ -87,21 +87,53 @@ void cleanUpEarlierReplacement(std::span<const FileToWrite> files, FileLayer& la
     }
 }
 
-// Step 2 for one file: its temporary file written, flushed and closed.
-std::error_code writeTemporary(const FileToWrite& file, FileLayer& layer, const char*& action)
+// Step 2: every temporary file written, then every one flushed and closed.
+// All are written before the first is flushed, so that the system puts them
+// on stable storage together rather than one wait after another. Returns the
+// index of the file that failed with the system's reason and the action
+// that failed; the temporaries [0, created) may exist and every handle is
+// closed either way.
+struct WriteFailure {
+    std::size_t file = 0;
+    std::error_code reason;
+    const char* action = nullptr;
+};
+
+WriteFailure writeTemporaries(std::span<const FileToWrite> files, FileLayer& layer, std::size_t& created)
 {
-    FileLayer::Handle handle {};
-    action = "de créer";
-    if (const std::error_code ec = layer.create(temporaryPathFor(file.target), handle))
-        return ec;
-    action = "d'écrire";
-    std::error_code ec = layer.write(handle, file.bytes->data(), file.bytes->size());
-    if (!ec)
-        ec = layer.flush(handle);
-    // Closing hands the last bytes to the system, and some file systems
-    // report a full disk only then.
-    const std::error_code closed = layer.close(handle);
-    return ec ? ec : closed;
+    std::vector<FileLayer::Handle> handles(files.size());
+    std::size_t open = 0; // handles [closed, open) are open
+    std::size_t closed = 0;
+    const auto closeRest = [&] {
+        for (; closed < open; ++closed)
+            layer.close(handles[closed]);
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::error_code ec = layer.create(temporaryPathFor(files[i].target), handles[i]);
+        ++created; // a temporary file may exist even when creating it failed
+        if (ec) {
+            closeRest();
+            return { i, ec, "de créer" };
+        }
+        ++open;
+        if (const std::error_code wrote = layer.write(handles[i], files[i].bytes->data(), files[i].bytes->size())) {
+            closeRest();
+            return { i, wrote, "d'écrire" };
+        }
+        layer.startFlush(handles[i]);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::error_code flushed = layer.flush(handles[i]);
+        // Closing hands the last bytes to the system, and some file systems
+        // report a full disk only then.
+        const std::error_code ec = layer.close(handles[i]);
+        ++closed;
+        if (flushed || ec) {
+            closeRest();
+            return { i, flushed ? flushed : ec, "d'écrire" };
+        }
+    }
+    return {};
 }
 
 // What became of one target while the replacement ran.
@@ -128,19 +160,11 @@ void replaceFiles(std::span<const FileToWrite> files, FileLayer& layer)
     const std::string unchanged = files.size() > 1 ? NothingChanged : "";
     cleanUpEarlierReplacement(files, layer);
 
-    std::size_t written = 0;
-    const auto removeTemporaries = [&] {
-        for (std::size_t i = 0; i < written; ++i)
+    std::size_t created = 0;
+    if (const WriteFailure failure = writeTemporaries(files, layer, created); failure.reason) {
+        for (std::size_t i = 0; i < created; ++i)
             layer.remove(temporaryPathFor(files[i].target));
-    };
-    for (const FileToWrite& file : files) {
-        const char* action = nullptr;
-        const std::error_code ec = writeTemporary(file, layer, action);
-        ++written; // a temporary file may exist even when creating it failed
-        if (ec) {
-            removeTemporaries();
-            throw Error(fileMessage(action, file.target, ec) + unchanged);
-        }
+        throw Error(fileMessage(failure.action, files[failure.file].target, failure.reason) + unchanged);
     }
 
     std::vector<bool> existed(files.size());

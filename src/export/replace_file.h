@@ -27,8 +27,8 @@ std::filesystem::path setAsidePathFor(const std::filesystem::path& target);
 //  1. what an earlier replacement of the same targets left is cleaned up: a
 //     file set aside whose target is missing is put back, any other
 //     set-aside or temporary file of these targets is removed;
-//  2. each content is written to its temporary file and flushed to stable
-//     storage, before any target is touched;
+//  2. each content is written to its temporary file, then all of them are
+//     flushed to stable storage, before any target is touched;
 //  3. each existing target is set aside and its temporary file renamed in
 //     its place;
 //  4. the folders are synced, so that the renames survive a power cut, and
