@@ -148,7 +148,6 @@ public:
     {
         storable_ = Size <= strip.height() ? strip.width() / Size : 0;
         const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(storable_), cells);
-        tiles_.reserve(kept * Pixels);
         // Up to four hashes per tile; the table stays at most half full, so
         // probes are short. It starts small and doubles as tiles come: a
         // pass of few tiles touches little memory.
@@ -169,7 +168,7 @@ public:
                 continue;
             if (cell == nullptr)
                 cell = pixels();
-            const Colour* tile = tiles_.data() + static_cast<std::size_t>(slot.index) * Pixels;
+            const int tile = slot.index;
             if (matches(cell, tile, false, false))
                 return TileMatch { slot.index, MatchKind::AsIs, false };
             if (!mirrorMatching_)
@@ -204,12 +203,14 @@ private:
 
     std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
 
-    // Whether `cell` equals `tile` mirrored left-right when flipX and
-    // top-bottom when flipY.
-    static bool matches(const Colour* cell, const Colour* tile, bool flipX, bool flipY)
+    // Whether `cell` equals stored tile `index` mirrored left-right when
+    // flipX and top-bottom when flipY. Tiles that can match lie wholly in the
+    // strip, where they are compared: the strip holds them anyway.
+    bool matches(const Colour* cell, int index, bool flipX, bool flipY) const
     {
+        const std::size_t left = static_cast<std::size_t>(index) * Size;
         for (int y = 0; y < Size; ++y) {
-            const Colour* want = tile + (flipY ? Size - 1 - y : y) * Size;
+            const Colour* want = strip_.row(flipY ? Size - 1 - y : y) + left;
             const Colour* line = cell + y * Size;
             if (flipX ? !std::equal(line, line + Size, std::reverse_iterator(want + Size))
                       : std::memcmp(line, want, sizeof(Colour) * Size) != 0)
@@ -248,7 +249,6 @@ private:
 
         if (!canMatchAgain(index))
             return;
-        tiles_.insert(tiles_.end(), cell, cell + Pixels);
         registerHash(hash, index);
         if (!mirrorMatching_)
             return;
@@ -279,9 +279,6 @@ private:
     int shift_ = 0;
     std::size_t registered_ = 0;
     std::vector<Slot> slots_;
-    // The pixels of the tiles that can match again, tile i at i·Pixels, as
-    // the strip holds them: compact, so comparisons stay in the cache.
-    std::vector<Colour> tiles_;
 };
 
 } // namespace quilbrix
