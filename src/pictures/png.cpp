@@ -2,8 +2,8 @@
 
 #include "base/error.h"
 #include "pictures/bmp.h"
+#include "pictures/spng_library.h"
 
-#include <spng.h>
 
 #include <cassert>
 #include <cstring>
@@ -56,7 +56,7 @@ struct PngReader::Stream {
     ~Stream()
     {
         if (context)
-            spng_ctx_free(context);
+            spng().ctx_free(context);
     }
 
     static int readChunk(spng_ctx*, void* user, void* into, std::size_t length)
@@ -78,16 +78,16 @@ PngReader::PngReader(PngSource read, std::uint64_t fileSize)
 {
     stream_->read = std::move(read);
     stream_->fileSize = fileSize;
-    stream_->context = spng_ctx_new(0);
+    stream_->context = spng().ctx_new(0);
     if (!stream_->context)
         throw std::bad_alloc();
     spng_ctx* context = stream_->context;
     // Text, profiles and other ancillary chunks are held by the decoder
     // until the image: a hostile file must not make it hold gigabytes.
-    check(spng_set_chunk_limits(context, std::size_t { 1 } << 24, std::size_t { 1 } << 26));
-    check(spng_set_png_stream(context, &Stream::readChunk, stream_.get()));
+    check(spng().set_chunk_limits(context, std::size_t { 1 } << 24, std::size_t { 1 } << 26));
+    check(spng().set_png_stream(context, &Stream::readChunk, stream_.get()));
     spng_ihdr header {};
-    check(spng_get_ihdr(context, &header));
+    check(spng().get_ihdr(context, &header));
     if (header.width > static_cast<std::uint32_t>(MaxPictureSide)
         || header.height > static_cast<std::uint32_t>(MaxPictureSide))
         throw Error("Image trop grande : " + std::to_string(header.width) + " x "
@@ -122,10 +122,10 @@ Surface PngReader::decode()
     Surface picture(width_, height_, Unfilled {});
     const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
     std::size_t needed = 0;
-    check(spng_decoded_image_size(context, SPNG_FMT_RGBA8, &needed));
+    check(spng().decoded_image_size(context, SPNG_FMT_RGBA8, &needed));
     if (needed != bytes)
         throw Error("Image PNG incorrecte : taille d'image inattendue");
-    check(spng_decode_image(
+    check(spng().decode_image(
         context, height_ > 0 ? picture.row(0) : nullptr, bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
 
     for (int y = 0; y < height_; ++y) {
@@ -175,24 +175,24 @@ std::vector<std::uint8_t> encodePng(const Surface& picture)
         }
     }
 
-    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_ctx* context = spng().ctx_new(SPNG_CTX_ENCODER);
     if (!context)
         throw std::bad_alloc();
     struct Free {
         spng_ctx* context;
-        ~Free() { spng_ctx_free(context); }
+        ~Free() { spng().ctx_free(context); }
     } release { context };
     spng_ihdr header {};
     header.width = static_cast<std::uint32_t>(picture.width());
     header.height = static_cast<std::uint32_t>(picture.height());
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    check(spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1));
-    check(spng_set_ihdr(context, &header));
-    check(spng_encode_image(context, rgbBytes.data(), rgbBytes.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE));
+    check(spng().set_option(context, SPNG_ENCODE_TO_BUFFER, 1));
+    check(spng().set_ihdr(context, &header));
+    check(spng().encode_image(context, rgbBytes.data(), rgbBytes.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE));
     std::size_t length = 0;
     int error = 0;
-    void* encoded = spng_get_png_buffer(context, &length, &error);
+    void* encoded = spng().get_png_buffer(context, &length, &error);
     check(error);
     std::vector<std::uint8_t> file(
         static_cast<std::uint8_t*>(encoded), static_cast<std::uint8_t*>(encoded) + length);

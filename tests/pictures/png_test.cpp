@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
+#include "pictures/spng_library.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,37 @@ TEST(Png, ChosenByExtensionForTheBatchOnly)
     // A picture written under a name ending in .PNG is a PNG.
     EXPECT_EQ(encodePictureFile(sample(), "a.PNG"), file);
     std::filesystem::remove_all(folder);
+}
+
+// libspng is loaded when a PNG is first met; a library that is missing, or
+// that lacks a function, is named in the message instead of ending the
+// program.
+TEST(Png, TheLibraryIsLoadedWhenNeededOrNamedWhenItCannotBe)
+{
+    const SpngFunctions& loaded = spng();
+    EXPECT_NE(loaded.ctx_new, nullptr);
+    EXPECT_NE(loaded.get_png_buffer, nullptr);
+
+    const std::string refused = "Les images PNG demandent la bibliothèque « ";
+    const struct {
+        const char* library;
+        std::string says;
+    } cases[] = {
+        { "libquilbrix-absente.so.9", " », qui ne peut être chargée : " },
+#ifdef __GLIBC__
+        // The C library is there, but holds none of libspng's functions.
+        { "libc.so.6", " », qui ne peut être chargée : la fonction spng_ctx_new y manque" },
+#endif
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        try {
+            loadSpng(c.library);
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.rfind(refused + c.library + c.says, 0), 0u) << message;
+    }
 }
 
 } // namespace

@@ -1,0 +1,112 @@
+#include "pictures/spng_library.h"
+
+#include "base/error.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <string>
+
+namespace quilbrix {
+
+namespace {
+
+#ifdef _WIN32
+using Library = HMODULE;
+
+Library open(const char* name, std::string& reason)
+{
+    const Library library = LoadLibraryA(name);
+    if (!library)
+        reason = "erreur " + std::to_string(GetLastError());
+    return library;
+}
+
+void* find(Library library, const char* symbol)
+{
+    // Through a function pointer of no type first, so the compiler does not
+    // warn of the cast between function types.
+    return reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(library, symbol)));
+}
+
+void close(Library library) { FreeLibrary(library); }
+#else
+using Library = void*;
+
+Library open(const char* name, std::string& reason)
+{
+    const Library library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        reason = why ? why : "raison inconnue";
+    }
+    return library;
+}
+
+void* find(Library library, const char* symbol) { return ::dlsym(library, symbol); }
+
+void close(Library library) { ::dlclose(library); }
+#endif
+
+// Sets `function` to the library's `symbol`; false when it lacks it.
+template <class Function> bool bind(Library library, Function& function, const char* symbol)
+{
+    void* const address = find(library, symbol);
+    if (!address)
+        return false;
+    // POSIX guarantees that a symbol's address converts to its function.
+    function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+    return true;
+}
+
+} // namespace
+
+SpngFunctions loadSpng(const char* name)
+{
+    const auto refuse = [name](const std::string& reason) -> Error {
+        return Error(std::string("Les images PNG demandent la bibliothèque « ") + name
+            + " », qui ne peut être chargée : " + reason);
+    };
+    std::string reason;
+    const Library library = open(name, reason);
+    if (!library)
+        throw refuse(reason);
+    SpngFunctions f;
+    const char* missing = nullptr;
+    const auto need = [&](auto& function, const char* symbol) {
+        if (!missing && !bind(library, function, symbol))
+            missing = symbol;
+    };
+    need(f.ctx_new, "spng_ctx_new");
+    need(f.ctx_free, "spng_ctx_free");
+    need(f.set_chunk_limits, "spng_set_chunk_limits");
+    need(f.set_png_stream, "spng_set_png_stream");
+    need(f.get_ihdr, "spng_get_ihdr");
+    need(f.decoded_image_size, "spng_decoded_image_size");
+    need(f.decode_image, "spng_decode_image");
+    need(f.set_option, "spng_set_option");
+    need(f.set_ihdr, "spng_set_ihdr");
+    need(f.encode_image, "spng_encode_image");
+    need(f.get_png_buffer, "spng_get_png_buffer");
+    if (missing) {
+        close(library);
+        throw refuse(std::string("la fonction ") + missing + " y manque");
+    }
+    return f;
+}
+
+const SpngFunctions& spng()
+{
+    // A throwing initialisation leaves the variable to be initialised again
+    // at the next call.
+    static const SpngFunctions functions = loadSpng(QUILBRIX_SPNG_LIBRARY);
+    return functions;
+}
+
+} // namespace quilbrix
