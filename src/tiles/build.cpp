@@ -124,6 +124,9 @@ private:
         // look-ups, which compare pixels still in the cache.
         constexpr int Chunk = 32;
         std::uint64_t chunkHashes[Chunk];
+#ifdef QUILBRIX_AVX2_PATH
+        const bool avx2 = vectorLevel() == VectorLevel::Avx2;
+#endif
         std::uint64_t lanes[Chunk][Size / 2];
         Colour cell[Pixels];
         for (int r = 0; r < rows; ++r) {
@@ -134,6 +137,13 @@ private:
                     std::memset(lanes, 0, sizeof lanes);
                     for (int py = 0; py < Size; ++py) {
                         const Colour* line = plane.row(r * Size + py);
+#ifdef QUILBRIX_AVX2_PATH
+                        if (avx2) {
+                            for (int c = c0; c < c1; ++c)
+                                addRowToLanesAvx2<Size>(lanes[c - c0], line + c * Size, py);
+                            continue;
+                        }
+#endif
                         for (int c = c0; c < c1; ++c)
                             addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
                     }

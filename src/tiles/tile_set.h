@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vector_level.h"
 #include "state/map_entry.h"
 #include "state/surface.h"
 
@@ -10,6 +11,10 @@
 #include <cstring>
 #include <iterator>
 #include <vector>
+
+#ifdef QUILBRIX_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace quilbrix {
 
@@ -70,6 +75,25 @@ template <int Size> void addRowToLanes(std::uint64_t* lanes, const Colour* row, 
     for (int i = 0; i < Size / 2; ++i)
         lanes[i] += (pairs[i] & 0xFFFFFFFFu) * (pairs[i] >> 32);
 }
+
+#ifdef QUILBRIX_AVX2_PATH
+// addRowToLanes on AVX2, eight pixels a step: the compiler widens the
+// portable loop's 64-bit product as a full 64 × 64 multiply, three
+// multiplications where one vpmuludq, which multiplies the low halves of
+// its 64-bit words, gives the same product of the two halves.
+template <int Size> QUILBRIX_TARGET_AVX2 void addRowToLanesAvx2(std::uint64_t* lanes, const Colour* row, int py)
+{
+    static_assert(Size % 8 == 0);
+    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
+    for (int i = 0; i < Size; i += 8) {
+        const __m256i keyed = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i)));
+        const __m256i products = _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32));
+        auto* lane = reinterpret_cast<__m256i*>(lanes + i / 2);
+        _mm256_storeu_si256(lane, _mm256_add_epi64(_mm256_loadu_si256(lane), products));
+    }
+}
+#endif
 
 // The sum of a tile's lanes.
 template <int Size> std::uint64_t sumLanes(const std::uint64_t* lanes)

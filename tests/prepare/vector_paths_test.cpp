@@ -1,7 +1,7 @@
 // Every vector path of the pixel loops against the portable one: the same
-// random planes through each command, the bitmap reader and the tile file
-// writer at each level this processor offers give the same pixels, bytes
-// and gauge steps.
+// random planes through each command, the bitmap reader, the tile hash and
+// the tile file writer at each level this processor offers give the same
+// pixels, hashes, bytes and gauge steps.
 #include "prepare/gauge_log.h"
 
 #include "base/vector_level.h"
@@ -11,6 +11,7 @@
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
 #include "prepare/virtual_mask.h"
+#include "tiles/tile_set.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,37 @@ TEST_F(VectorPaths, TileFileWriterGivesThePortableBytes)
             }
         }
 }
+
+#ifdef QUILBRIX_AVX2_PATH
+// The build hashes a plane's cells with the AVX2 sums and the tiles it
+// stores with the portable ones: a cell finds the mirror image of a stored
+// tile only if both give the same hash, for any pixels, the high byte too.
+template <int Size> void expectSameLanes(std::mt19937& rng)
+{
+    std::uniform_int_distribution<Colour> any;
+    for (int trial = 0; trial < 200; ++trial) {
+        std::uint64_t portable[Size / 2] = {}, wide[Size / 2] = {};
+        std::vector<Colour> tile(Size * Size);
+        for (Colour& c : tile)
+            c = any(rng);
+        for (int py = 0; py < Size; ++py) {
+            addRowToLanes<Size>(portable, tile.data() + py * Size, py);
+            addRowToLanesAvx2<Size>(wide, tile.data() + py * Size, py);
+        }
+        ASSERT_TRUE(std::equal(portable, portable + Size / 2, wide)) << Size << " pixels, trial " << trial;
+    }
+}
+
+TEST_F(VectorPaths, TileHashGivesThePortableSums)
+{
+    if (!vectorLevelAvailable(VectorLevel::Avx2))
+        GTEST_SKIP() << "AVX2 does not run on this processor";
+    std::mt19937 rng(17);
+    expectSameLanes<8>(rng);
+    expectSameLanes<16>(rng);
+    expectSameLanes<32>(rng);
+}
+#endif
 
 } // namespace
 } // namespace quilbrix
