@@ -128,8 +128,11 @@ TEST(BatchProgram, HelpListsEveryOptionWithItsDefault)
     const BatchOptions defaults;
     const Thresholds& t = defaults.settings.thresholds;
     std::string steps;
-    for (const Step step : defaults.steps)
-        steps += (steps.empty() ? "" : ",") + std::string(stepInfo(step).name);
+    for (const Step step : defaults.steps) {
+        if (!steps.empty())
+            steps += ',';
+        steps += stepInfo(step).name;
+    }
     const std::string side = std::to_string(BlankPlaneSide);
     for (const std::string& value : { "(par défaut : " + std::to_string(t.T1) + "," + std::to_string(t.T2)
                  + "," + std::to_string(t.T3) + ")",
