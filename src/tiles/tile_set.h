@@ -192,16 +192,15 @@ public:
                 continue;
             if (cell == nullptr)
                 cell = pixels();
-            const int tile = slot.index;
-            if (matches(cell, tile, false, false))
+            if (matches(cell, slot.index, false, false))
                 return TileMatch { slot.index, MatchKind::AsIs, false };
             if (!mirrorMatching_)
                 continue;
-            if (matches(cell, tile, true, false))
+            if (matches(cell, slot.index, true, false))
                 return TileMatch { slot.index, MatchKind::LeftRight, false };
-            if (matches(cell, tile, false, true))
+            if (matches(cell, slot.index, false, true))
                 return TileMatch { slot.index, MatchKind::TopBottom, false };
-            if (matches(cell, tile, true, true))
+            if (matches(cell, slot.index, true, true))
                 return TileMatch { slot.index, MatchKind::Both, false };
         }
         const int index = count_++;
