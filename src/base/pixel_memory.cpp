@@ -28,49 +28,51 @@ namespace {
 
 constexpr std::size_t HugePage = std::size_t { 2 } << 20;
 
+// What a large block of `bytes` maps: whole 2 MB pages.
+constexpr std::size_t roundedToHugePages(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
 } // namespace
 #endif
 
 void* allocatePixelMemory(std::size_t bytes)
 {
-    if (bytes < LargePixelBlock) {
-        void* block = std::malloc(bytes == 0 ? 1 : bytes);
-        if (!block)
-            throw std::bad_alloc();
-        return block;
-    }
 #ifdef QUILBRIX_LARGE_PAGES
-    // A mapping of its own, rounded up to whole 2 MB pages, with the slack
-    // before the first 2 MB boundary given back.
-    const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* mapped = mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    auto* start = static_cast<char*>(mapped);
-    auto* aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(start) + HugePage - 1) / HugePage * HugePage);
-    if (aligned > start)
-        munmap(start, static_cast<std::size_t>(aligned - start));
-    const std::size_t after = static_cast<std::size_t>(start + rounded + HugePage - (aligned + rounded));
-    if (after > 0)
-        munmap(aligned + rounded, after);
-    // Only advice: where the system has no large page free, small ones
-    // serve as before.
-    madvise(aligned, rounded, MADV_HUGEPAGE);
-    return aligned;
-#else
-    void* block = std::malloc(bytes);
+    if (bytes >= LargePixelBlock) {
+        // A mapping of its own, rounded up to whole 2 MB pages, with the
+        // slack before the first 2 MB boundary given back.
+        const std::size_t rounded = roundedToHugePages(bytes);
+        void* mapped
+            = mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* start = static_cast<char*>(mapped);
+        auto* aligned = reinterpret_cast<char*>(
+            (reinterpret_cast<std::uintptr_t>(start) + HugePage - 1) / HugePage * HugePage);
+        if (aligned > start)
+            munmap(start, static_cast<std::size_t>(aligned - start));
+        const std::size_t after = static_cast<std::size_t>(start + rounded + HugePage - (aligned + rounded));
+        if (after > 0)
+            munmap(aligned + rounded, after);
+        // Only advice: where the system has no large page free, small ones
+        // serve as before.
+        madvise(aligned, rounded, MADV_HUGEPAGE);
+        return aligned;
+    }
+#endif
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (!block)
         throw std::bad_alloc();
     return block;
-#endif
 }
 
 void freePixelMemory(void* block, std::size_t bytes) noexcept
 {
 #ifdef QUILBRIX_LARGE_PAGES
     if (bytes >= LargePixelBlock) {
-        munmap(block, (bytes + HugePage - 1) / HugePage * HugePage);
+        munmap(block, roundedToHugePages(bytes));
         return;
     }
 #else

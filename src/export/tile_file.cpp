@@ -20,6 +20,23 @@ void putBigEndian(std::uint8_t* out, std::uint32_t word, int bytes)
         out[i] = static_cast<std::uint8_t>((word >> (8 * (bytes - 1 - i))) & 0xFF);
 }
 
+// A tile's record of one row: its dark plane word, then its light one, 16
+// bits each, or 32 for tiles of 32 pixels.
+template <int Size> struct RowRecord {
+    static constexpr int WordBytes = Size == 32 ? 4 : 2;
+    static constexpr std::size_t Bytes = 2 * WordBytes;
+    static constexpr std::size_t TileBytes = Size * Bytes; // a whole tile: a record per row
+
+    // Stores the record of tile k, the tiles' records of this row lying
+    // TileBytes apart from `record` on.
+    static void put(std::uint8_t* record, int k, std::uint32_t dark, std::uint32_t light)
+    {
+        std::uint8_t* at = record + static_cast<std::size_t>(k) * TileBytes;
+        putBigEndian(at, dark, WordBytes);
+        putBigEndian(at + WordBytes, light, WordBytes);
+    }
+};
+
 // The dark and light plane words of one row of a tile: pixel c gives bit
 // Size − 1 − c of each.
 template <int Size> void rowWords(const Colour* row, std::uint32_t& dark, std::uint32_t& light)
@@ -35,18 +52,14 @@ template <int Size> void rowWords(const Colour* row, std::uint32_t& dark, std::u
     light = l;
 }
 
-// The records of one strip row for `tiles` whole tiles, written `TileBytes`
-// apart from `record` on.
+// The records of one strip row for `tiles` whole tiles, written from
+// `record` on.
 template <int Size> void writeRowRecords(const Colour* line, int tiles, std::uint8_t* record)
 {
-    constexpr int WordBytes = Size == 32 ? 4 : 2;
-    constexpr std::size_t TileBytes = Size * 2 * WordBytes;
     for (int k = 0; k < tiles; ++k) {
         std::uint32_t dark, light;
         rowWords<Size>(line + static_cast<std::size_t>(k) * Size, dark, light);
-        std::uint8_t* at = record + static_cast<std::size_t>(k) * TileBytes;
-        putBigEndian(at, dark, WordBytes);
-        putBigEndian(at + WordBytes, light, WordBytes);
+        RowRecord<Size>::put(record, k, dark, light);
     }
 }
 
@@ -57,8 +70,6 @@ template <int Size> void writeRowRecords(const Colour* line, int tiles, std::uin
 template <int Size>
 QUILBRIX_TARGET_AVX2 void writeRowRecordsAvx2(const Colour* line, int tiles, std::uint8_t* record)
 {
-    constexpr int WordBytes = Size == 32 ? 4 : 2;
-    constexpr std::size_t TileBytes = Size * 2 * WordBytes;
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i black = _mm256_set1_epi32(static_cast<int>(Black));
     const __m256i darkGrey = _mm256_set1_epi32(static_cast<int>(DarkGrey));
@@ -78,9 +89,7 @@ QUILBRIX_TARGET_AVX2 void writeRowRecordsAvx2(const Colour* line, int tiles, std
             dark = (dark << 8) | darkBits;
             light = (light << 8) | lightBits;
         }
-        std::uint8_t* at = record + static_cast<std::size_t>(k) * TileBytes;
-        putBigEndian(at, dark, WordBytes);
-        putBigEndian(at + WordBytes, light, WordBytes);
+        RowRecord<Size>::put(record, k, dark, light);
     }
 }
 #endif
@@ -89,14 +98,11 @@ QUILBRIX_TARGET_AVX2 void writeRowRecordsAvx2(const Colour* line, int tiles, std
 // apart), and each tile's record of that row is written in its place.
 template <int Size> void writeTiles(std::uint8_t* out, const Surface& strip, int count)
 {
-    constexpr int WordBytes = Size == 32 ? 4 : 2;
-    constexpr std::size_t RowBytes = 2 * WordBytes;
-    constexpr std::size_t TileBytes = Size * RowBytes;
     // Tiles wholly inside the strip, and the rows the strip has.
     const int inside = static_cast<int>(std::min<long long>(count, strip.width() / Size));
     const int rows = std::min(Size, strip.height());
     for (int r = 0; r < Size; ++r) {
-        std::uint8_t* record = out + static_cast<std::size_t>(r) * RowBytes;
+        std::uint8_t* record = out + static_cast<std::size_t>(r) * RowRecord<Size>::Bytes;
         int k = 0;
         if (r < rows) {
             const Colour* line = strip.row(r);
@@ -119,9 +125,7 @@ template <int Size> void writeTiles(std::uint8_t* out, const Surface& strip, int
             }
             std::uint32_t dark, light;
             rowWords<Size>(outside, dark, light);
-            std::uint8_t* at = record + static_cast<std::size_t>(k) * TileBytes;
-            putBigEndian(at, dark, WordBytes);
-            putBigEndian(at + WordBytes, light, WordBytes);
+            RowRecord<Size>::put(record, k, dark, light);
         }
     }
 }

@@ -164,8 +164,8 @@ template <int Size> class TileSet {
 public:
     static constexpr int Pixels = Size * Size;
 
-    // `cells` bounds the number of tiles the pass can make, so that memory
-    // is reserved once for what the pass can need and no more.
+    // `cells` bounds the number of tiles the pass can make: a pass of few
+    // cells starts with a table no larger than they need.
     TileSet(Surface& strip, bool mirrorMatching, std::size_t cells)
         : strip_(strip)
         , mirrorMatching_(mirrorMatching)
