@@ -287,18 +287,17 @@ QUILBRIX_TARGET_AVX2 void decodeBgrRowAvx2(const std::uint8_t* src, Colour* out,
 }
 #endif
 
-// Decodes `count` rows of the pixel array from row `first` on (counted in
-// the file's order), the bytes of row `first` starting at `src`.
-void decodeRows(
-    const Layout& layout, const std::uint8_t* src, std::size_t stride, int first, int count, Surface& picture)
+// Decodes `count` consecutive rows of the pixel array, the first one's
+// bytes at `src`, rows `stride` bytes apart: the file's k-th row of them
+// goes to `out` + k × `step` (a negative step for bottom-up rows).
+void decodeRows(const Layout& layout, const std::uint8_t* src, std::size_t stride, int count, Colour* out,
+    std::ptrdiff_t step)
 {
-    const int width = picture.width();
-    const int rows = picture.height();
+    const auto width = static_cast<int>(layout.width);
     const Colour* palette = layout.palette.data();
     const BitFields& fields = layout.fields;
     const bool defaultFields32 = layout.compression == CompressionNone;
-    for (int r = first; r < first + count; ++r, src += stride) {
-        Colour* out = picture.row(layout.topDown ? r : rows - 1 - r);
+    for (int k = 0; k < count; ++k, src += stride, out += step) {
         Colour seen = 0;
         switch (layout.bitsPerPixel) {
         case 1:
@@ -466,46 +465,105 @@ Surface decodeBmp(const std::uint8_t* data, std::size_t size)
     }
     // Every pixel is written once, so the surface is not filled first.
     Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
-    decodeRows(layout, data + layout.offset, static_cast<std::size_t>(stride), 0, picture.height(), picture);
+    decodeRows(layout, data + layout.offset, static_cast<std::size_t>(stride), picture.height(),
+        layout.topDown ? picture.row(0) : picture.row(picture.height() - 1),
+        layout.topDown ? picture.width() : -static_cast<std::ptrdiff_t>(picture.width()));
     return picture;
 }
 
-Surface decodeBmp(
-    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read)
+struct BmpBands::Reader {
+    Layout layout;
+    std::uint64_t stride;
+    std::uint64_t fileSize;
+    BmpSource read;
+    std::unique_ptr<std::uint8_t[]> buffer; // the bytes of one band
+    std::size_t bufferSize = 0;
+};
+
+BmpBands::BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, BmpSource read)
 {
     assert(prefix != nullptr || prefixSize == 0);
     assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
     Layout layout = readHeaders(prefix, prefixSize);
     const std::uint64_t stride = checkExtent(layout, fileSize);
-    const std::uint64_t offset = layout.offset;
+    reader_.reset(new Reader { layout, stride, fileSize, std::move(read), nullptr, 0 });
+}
 
-    if (stride == 0) {
+BmpBands::~BmpBands() = default;
+BmpBands::BmpBands(BmpBands&&) noexcept = default;
+BmpBands& BmpBands::operator=(BmpBands&&) noexcept = default;
+
+int BmpBands::width() const
+{
+    return static_cast<int>(reader_->layout.width);
+}
+
+int BmpBands::height() const
+{
+    return static_cast<int>(reader_->layout.rows);
+}
+
+bool BmpBands::rowsStored() const
+{
+    return reader_->stride != 0;
+}
+
+bool BmpBands::topDown() const
+{
+    return reader_->layout.topDown;
+}
+
+void BmpBands::decode(int first, int count, Colour* out)
+{
+    Reader& r = *reader_;
+    assert(rowsStored());
+    assert(first >= 0 && count > 0 && first + count <= height());
+    const std::size_t bytes = static_cast<std::size_t>(r.stride) * static_cast<std::size_t>(count);
+    if (bytes > r.bufferSize) {
+        // Written whole by each read before it is decoded: not cleared.
+        r.buffer.reset(new std::uint8_t[bytes]);
+        r.bufferSize = bytes;
+    }
+    // The file's rows of the band: the same ones from the top, or counted
+    // from the bottom for a bottom-up bitmap, whose first row in the file
+    // is then the band's last.
+    const int fileFirst = r.layout.topDown ? first : height() - first - count;
+    // A file that shrank since its size was taken ends early.
+    if (r.read(r.layout.offset + r.stride * static_cast<std::uint64_t>(fileFirst), r.buffer.get(), bytes) != bytes)
+        streamEnded();
+    const auto step = static_cast<std::ptrdiff_t>(width());
+    decodeRows(r.layout, r.buffer.get(), static_cast<std::size_t>(r.stride), count,
+        r.layout.topDown ? out : out + (count - 1) * step, r.layout.topDown ? step : -step);
+}
+
+Surface decodeBmp(
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read)
+{
+    BmpBands bands(prefix, prefixSize, fileSize, read);
+    const BmpBands::Reader& r = *bands.reader_;
+    if (!bands.rowsStored()) {
         // A run-length stream is read whole: its runs cross row ends.
+        const std::uint64_t offset = r.layout.offset;
         std::vector<std::uint8_t> stream(static_cast<std::size_t>(fileSize - offset));
         stream.resize(read(offset, stream.data(), stream.size()));
+        Layout layout = r.layout;
         layout.offset = 0;
-        Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
+        Surface picture(bands.width(), bands.height(), Black);
         decodeRle(layout, stream.data(), stream.size(), picture);
         return picture;
     }
 
-    // The rows come through a buffer of about 256 KB, small enough to stay
-    // in the processor's cache between the read and the decoding, decoded
-    // straight into the surface: no copy of the whole file beside it.
-    Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
+    // The rows come in bands of about 256 KB of the file, small enough to
+    // stay in the processor's cache between the read and the decoding,
+    // decoded straight into the surface: no copy of the whole file beside
+    // it. The bands go in the file's order, so the file is read straight on.
+    Surface picture(bands.width(), bands.height(), Unfilled {});
     const int rows = picture.height();
-    const int rowsPerRead
-        = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 18) / stride));
-    // Written whole by each read before it is decoded: not cleared first.
-    const std::unique_ptr<std::uint8_t[]> buffer(
-        new std::uint8_t[static_cast<std::size_t>(stride) * static_cast<std::size_t>(std::min(rows, rowsPerRead))]);
-    for (int first = 0; first < rows; first += rowsPerRead) {
-        const int count = std::min(rowsPerRead, rows - first);
-        const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(count);
-        // A file that shrank since its size was taken ends early.
-        if (read(offset + stride * static_cast<std::uint64_t>(first), buffer.get(), bytes) != bytes)
-            streamEnded();
-        decodeRows(layout, buffer.get(), static_cast<std::size_t>(stride), first, count, picture);
+    const int rowsPerRead = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 18) / r.stride));
+    for (int done = 0; done < rows; done += rowsPerRead) {
+        const int count = std::min(rowsPerRead, rows - done);
+        const int first = bands.topDown() ? done : rows - done - count;
+        bands.decode(first, count, picture.row(first));
     }
     return picture;
 }

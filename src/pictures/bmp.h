@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace quilbrix {
@@ -55,6 +56,39 @@ void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uin
 // Reads up to `count` bytes of a file from `offset` into `into` and returns
 // how many it read, fewer only where the file ends.
 using BmpSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
+
+// A bitmap file's pixels decoded a band of rows at a time, in any order,
+// for a reader that never holds the whole picture. Built from the file's
+// first bytes as checkBmpHeader takes them, it throws what checkBmpHeader
+// throws; the rows come through `read`.
+class BmpBands {
+public:
+    BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, BmpSource read);
+    ~BmpBands();
+    BmpBands(BmpBands&&) noexcept;
+    BmpBands& operator=(BmpBands&&) noexcept;
+
+    int width() const;
+    int height() const;
+    // Whether the rows are stored one after the other, so that decode can
+    // read any band; false for a run-length stream, whose runs cross row
+    // ends and which only decodeBmp reads.
+    bool rowsStored() const;
+    // Whether the file holds the top row first.
+    bool topDown() const;
+
+    // Decodes the picture's rows first .. first + count - 1, counted from
+    // the top, into `out`: row first + i at out + i × width(). Expects
+    // rowsStored() and rows inside the picture. Throws what decodeBmp
+    // throws for these rows, and "Erreur de lecture du flux" when the file
+    // no longer holds them.
+    void decode(int first, int count, Colour* out);
+
+private:
+    friend Surface decodeBmp(const std::uint8_t*, std::size_t, std::uint64_t, const BmpSource&);
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
+};
 
 // decodeBmp of a file of `fileSize` bytes whose first bytes are `prefix`
 // (as checkBmpHeader takes them), its pixels read through `read` a band of

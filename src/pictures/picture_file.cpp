@@ -5,6 +5,7 @@
 #include "pictures/bmp.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 namespace quilbrix {
@@ -88,6 +89,40 @@ Surface PictureReader::decode() const
         [file = file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
             return file->readAt(offset, into, count);
         });
+}
+
+PictureBands::PictureBands(const PictureReader& picture)
+{
+    if (!picture.header_.empty()) {
+        BmpBands bmp(picture.header_.data(), picture.header_.size(), picture.checkedSize(),
+            [file = picture.file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+                return file->readAt(offset, into, count);
+            });
+        if (bmp.rowsStored()) {
+            width_ = bmp.width();
+            height_ = bmp.height();
+            topDown_ = bmp.topDown();
+            bmp_.emplace(std::move(bmp));
+            return;
+        }
+    }
+    whole_ = picture.decode();
+    width_ = whole_.width();
+    height_ = whole_.height();
+}
+
+Colour* PictureBands::band(int first, int count)
+{
+    assert(first >= 0 && count > 0 && first + count <= height_);
+    if (!bmp_)
+        return whole_.row(first);
+    const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(width_);
+    // Grown once to the largest band asked for; every pixel of a band is
+    // decoded before it is handed out, so it is never filled.
+    if (buffer_.size() < pixels)
+        buffer_ = std::vector<Colour>(pixels);
+    bmp_->decode(first, count, buffer_.data());
+    return buffer_.data();
 }
 
 std::vector<std::uint8_t> encodePictureFile(const Surface& picture, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/input_file.h"
+#include "pictures/bmp.h"
 #ifdef QUILBRIX_HAS_PNG
 #include "pictures/png.h"
 #endif
@@ -51,6 +52,8 @@ public:
     Surface decode() const;
 
 private:
+    friend class PictureBands;
+
     // The size the header was checked against.
     std::uint64_t checkedSize() const;
 
@@ -61,6 +64,36 @@ private:
 #ifdef QUILBRIX_HAS_PNG
     mutable std::optional<PngReader> png_; // a PNG's decoder, past its header
 #endif
+};
+
+// A picture's pixels a band of rows at a time, for a road that never holds
+// a whole plane: an uncompressed bitmap is decoded from its file band by
+// band; any other picture (a PNG, a run-length bitmap) is decoded whole
+// when the reader is made, and its bands are handed out from there.
+// Reads through `picture`, which must outlive it. Throws what
+// PictureReader::decode throws, here or when a band is decoded.
+class PictureBands {
+public:
+    explicit PictureBands(const PictureReader& picture);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Whether the rows come cheapest from the top down (the file's order).
+    bool topDown() const { return topDown_; }
+
+    // The picture's rows first .. first + count - 1, counted from the top:
+    // row first + i at the returned address + i × width(). They may be
+    // changed; they stay until the next call. Expects rows inside the
+    // picture.
+    Colour* band(int first, int count);
+
+private:
+    std::optional<BmpBands> bmp_;
+    Surface whole_; // when the picture is not read by bands
+    std::vector<Colour> buffer_; // the band of a bitmap read by bands
+    int width_ = 0;
+    int height_ = 0;
+    bool topDown_ = true;
 };
 
 // The file a picture is written as: PNG when `path` ends in ".png" (any

@@ -11,16 +11,19 @@ namespace quilbrix {
 
 namespace {
 
-// Marks every pixel of row[first..last) that differs from `other` and notes
-// the columns marked. Writing the key over a pixel that already holds it is
-// the same as leaving it, so the loop writes without a branch.
+// Marks every pixel of row[first..last) that differs from `other` and, with
+// NoteColumns, notes the columns marked. Writing the key over a pixel that
+// already holds it is the same as leaving it, so the loop writes without a
+// branch.
+template <bool NoteColumns = true>
 void markDifferences(Colour* row, const Colour* other, std::uint32_t* marked, int first, int last)
 {
     for (int x = first; x < last; ++x) {
         const Colour p = row[x];
         const std::uint32_t differs = p != other[x];
         row[x] = differs ? TransparentKey : p;
-        marked[x] |= differs;
+        if constexpr (NoteColumns)
+            marked[x] |= differs;
     }
 }
 
@@ -63,6 +66,11 @@ void cutOutSprites(Surface& sprite, const Surface& full, Gauge& gauge)
     });
     showMarkedColumns(marked, gauge);
     gauge.setProgress(0);
+}
+
+void cutOutRow(Colour* row, const Colour* full, int width)
+{
+    runVectorised([&] { markDifferences<false>(row, full, nullptr, 0, width); });
 }
 
 } // namespace quilbrix

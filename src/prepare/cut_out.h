@@ -19,4 +19,9 @@ namespace quilbrix {
 // sprite plane leaves it still. Expects two distinct surfaces.
 void cutOutSprites(Surface& sprite, const Surface& full, Gauge& gauge);
 
+// The same rule on one row of a sprite plane and the same row of a full
+// plane of its width, without the gauge: for a road that takes planes of
+// one size a band of rows at a time.
+void cutOutRow(Colour* row, const Colour* full, int width);
+
 } // namespace quilbrix

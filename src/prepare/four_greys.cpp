@@ -31,50 +31,6 @@ std::array<Colour, 766> greyTable(const Thresholds& thresholds)
 
 namespace {
 
-// The table never steps down as the brightness rises (whatever the order of
-// the thresholds, the grey is decided by the highest Tk that b reaches), so
-// three edges describe it whole: the first brightness at which it reaches
-// DarkGrey or lighter, LightGrey or lighter, and White (766 for never).
-// A lookup per pixel cannot be done on several pixels at once; three
-// comparisons can.
-struct GreyEdges {
-    int dark = 766, light = 766, white = 766;
-
-    explicit GreyEdges(const std::array<Colour, 766>& table)
-    {
-        for (int b = 765; b >= 0; --b) {
-            const Colour grey = table[static_cast<std::size_t>(b)];
-            if (grey != Black)
-                dark = b;
-            if (grey == LightGrey || grey == White)
-                light = b;
-            if (grey == White)
-                white = b;
-        }
-        assert(reproduces(table));
-    }
-
-    // The edges are nested (dark <= light <= white), so the masks of the
-    // greys add up: 0x808080 | 0xC0C0C0 is LightGrey, | 0xFFFFFF is White.
-    Colour operator()(Colour c) const
-    {
-        const int b = brightness(c);
-        return (b >= dark ? DarkGrey : Black) | (b >= light ? LightGrey : Black)
-            | (b >= white ? White : Black);
-    }
-
-    // Whether the edges give the table's grey for every brightness.
-    bool reproduces(const std::array<Colour, 766>& table) const
-    {
-        for (int b = 0; b < 766; ++b) {
-            const Colour c = rgb(std::min(b, 255), std::clamp(b - 255, 0, 255), std::max(b - 510, 0));
-            if ((*this)(c) != table[static_cast<std::size_t>(b)])
-                return false;
-        }
-        return dark <= light && light <= white;
-    }
-};
-
 #ifdef QUILBRIX_AVX2_PATH
 // One row in four greys, eight pixels at a time: the brightness of each
 // pixel is two multiply-adds of its bytes (blue + green and red + 0, then
@@ -112,7 +68,33 @@ QUILBRIX_TARGET_AVX2 void greyRowAvx2(Colour* row, int width, const GreyEdges& e
 }
 #endif
 
+template <bool KeepTransparent> void greyRowPortable(Colour* row, int width, const GreyEdges& grey)
+{
+    // A copy the loop can keep in registers: the pixels written could
+    // otherwise be the edges, for all the compiler knows.
+    const GreyEdges edges = grey;
+    for (int x = 0; x < width; ++x) {
+        const Colour p = row[x];
+        const Colour g = edges(p);
+        row[x] = KeepTransparent && p == TransparentKey ? p : g;
+    }
+}
+
 } // namespace
+
+void greyRow(Colour* row, int width, const GreyEdges& edges, bool keepTransparent)
+{
+#ifdef QUILBRIX_AVX2_PATH
+    if (vectorLevel() == VectorLevel::Avx2) {
+        greyRowAvx2(row, width, edges, keepTransparent);
+        return;
+    }
+#endif
+    if (keepTransparent)
+        greyRowPortable<true>(row, width, edges);
+    else
+        greyRowPortable<false>(row, width, edges);
+}
 
 void convertToFourGreys(Surface& sprite, Surface& background, const Thresholds& thresholds, Gauge& gauge)
 {
@@ -126,37 +108,11 @@ void convertToFourGreys(Surface& sprite, Surface& background, const Thresholds& 
     const int backgroundHeight = std::min(sprite.height(), background.height());
 
     walkRowsShowingColumns(width, sprite.height(), gauge, [&](int first, int last) {
-#ifdef QUILBRIX_AVX2_PATH
-        if (vectorLevel() == VectorLevel::Avx2) {
-            for (int y = first; y < last; ++y) {
-                greyRowAvx2(sprite.row(y), width, grey, true);
-                if (y < backgroundHeight)
-                    greyRowAvx2(background.row(y), backgroundWidth, grey, false);
-            }
-            return;
+        for (int y = first; y < last; ++y) {
+            greyRow(sprite.row(y), width, grey, true);
+            if (y < backgroundHeight)
+                greyRow(background.row(y), backgroundWidth, grey, false);
         }
-#endif
-        runVectorised([&] {
-            // Copies the loops can keep in registers: the pixels written
-            // could otherwise be the bounds or the edges, for all the
-            // compiler knows.
-            const GreyEdges edges = grey;
-            const int spriteWidth = width;
-            const int underWidth = backgroundWidth;
-            for (int y = first; y < last; ++y) {
-                Colour* row = sprite.row(y);
-                for (int x = 0; x < spriteWidth; ++x) {
-                    const Colour p = row[x];
-                    const Colour g = edges(p);
-                    row[x] = p == TransparentKey ? p : g;
-                }
-                if (y < backgroundHeight) {
-                    Colour* under = background.row(y);
-                    for (int x = 0; x < underWidth; ++x)
-                        under[x] = edges(under[x]);
-                }
-            }
-        });
     });
     gauge.setProgress(0);
 }

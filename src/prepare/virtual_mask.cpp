@@ -6,34 +6,46 @@
 
 namespace quilbrix {
 
-void applyVirtualMask(Surface& sprite, MaskChoice mask, Gauge& gauge)
+namespace {
+
+// The mask's rule on rows first .. last - 1 of `rows`. A pixel can equal at
+// most one of the mask colour and TransparentKey, so each change is a flip
+// of bits, applied where its test holds. This form leaves the loop bound by
+// memory; two nested selections took twice as long.
+void maskRows(Colour* rows, std::ptrdiff_t stride, int width, int count, MaskChoice mask)
 {
     const Colour maskGrey = maskColour(mask);
-    const Colour neighbour = neighbourGrey(mask);
-    const int width = sprite.width();
-    // A pixel can equal at most one of maskGrey and TransparentKey, so each
-    // change is a flip of bits, applied where its test holds. This form
-    // leaves the loop bound by memory; two nested selections took twice as
-    // long.
-    const Colour toNeighbour = maskGrey ^ neighbour;
+    const Colour toNeighbour = maskGrey ^ neighbourGrey(mask);
     const Colour toMask = TransparentKey ^ maskGrey;
-
-    walkRowsShowingColumns(width, sprite.height(), gauge, [&](int first, int last) {
-        runVectorised([&] {
-            // Copies the loop can keep in registers.
-            const Colour grey = maskGrey, flipNeighbour = toNeighbour, flipMask = toMask;
-            const int rowWidth = width;
-            for (int y = first; y < last; ++y) {
-                Colour* row = sprite.row(y);
-                for (int x = 0; x < rowWidth; ++x) {
-                    const Colour p = row[x];
-                    row[x] = p ^ (selectMask(p == grey) & flipNeighbour)
-                        ^ (selectMask(p == TransparentKey) & flipMask);
-                }
+    runVectorised([&] {
+        // Copies the loop can keep in registers.
+        const Colour grey = maskGrey, flipNeighbour = toNeighbour, flipMask = toMask;
+        const int rowWidth = width;
+        for (int y = 0; y < count; ++y) {
+            Colour* row = rows + y * stride;
+            for (int x = 0; x < rowWidth; ++x) {
+                const Colour p = row[x];
+                row[x] = p ^ (selectMask(p == grey) & flipNeighbour) ^ (selectMask(p == TransparentKey) & flipMask);
             }
-        });
+        }
+    });
+}
+
+} // namespace
+
+void applyVirtualMask(Surface& sprite, MaskChoice mask, Gauge& gauge)
+{
+    const int width = sprite.width();
+    walkRowsShowingColumns(width, sprite.height(), gauge, [&](int first, int last) {
+        if (last > first)
+            maskRows(sprite.row(first), width, width, last - first, mask);
     });
     gauge.setProgress(0);
+}
+
+void maskRow(Colour* row, int width, MaskChoice mask)
+{
+    maskRows(row, width, width, 1, mask);
 }
 
 } // namespace quilbrix

@@ -26,4 +26,8 @@ constexpr Colour neighbourGrey(MaskChoice choice)
 // when H > 0) and 0 at the end.
 void applyVirtualMask(Surface& sprite, MaskChoice mask, Gauge& gauge);
 
+// The same rule on one row of a sprite plane, without the gauge: for a road
+// that takes planes a band of rows at a time.
+void maskRow(Colour* row, int width, MaskChoice mask);
+
 } // namespace quilbrix
