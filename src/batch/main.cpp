@@ -101,7 +101,7 @@ int run(const std::vector<std::string>& arguments)
         events.stepStarted = [&](const std::string& label) { progress.start(label); };
         events.stepFinished = [&] { progress.clear(); };
         events.warning = message;
-        RoadOutcome outcome = runRoad(state, options, events);
+        RoadOutcome outcome = runBandedRoad(state, options, events);
         if (options.pack) {
             // The level as the road's save wrote it: each map keeps the grid
             // of its build.

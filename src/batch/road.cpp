@@ -5,9 +5,17 @@
 #include "export/replace_file.h"
 #include "pictures/bmp.h"
 #include "pictures/picture_file.h"
+#include "prepare/cut_out.h"
+#include "prepare/four_greys.h"
+#include "prepare/virtual_mask.h"
 #include "tiles/overflow_warning.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <iterator>
+#include <new>
+#include <optional>
 
 namespace quilbrix {
 
@@ -34,15 +42,149 @@ void writeFullPlane(WorkingState& state, const std::string& file)
     replaceFile(pathFromUtf8(file), encodePictureFile(state.fullPlane().surface(), file));
 }
 
+namespace {
+
+// Runs `work` as the step labelled `label`, telling `events`.
+template <class Work> void runStep(const RoadEvents& events, const char* label, Work&& work)
+{
+    if (events.stepStarted)
+        events.stepStarted(label);
+    work();
+    if (events.stepFinished)
+        events.stepFinished();
+}
+
+// What follows a build: its warning, when a plane overflowed.
+void warnAfterBuild(const StepContext& context, const RoadEvents& events)
+{
+    if (!events.warning)
+        return;
+    const std::string warning = overflowWarning(*context.lastBuild);
+    if (!warning.empty())
+        events.warning(warning);
+}
+
+StepContext stepContext(const BatchOptions& options)
+{
+    return StepContext { options.settings, options.outputFolder, options.spritePicture, {}, {} };
+}
+
+bool isPreparation(Step step)
+{
+    return step == Step::CutOut || step == Step::FourGreys || step == Step::VirtualMask;
+}
+
+// The preparation steps of a road, each on one row of the three planes at a
+// time: every step's rule depends on the pixels at one place alone, so a
+// row taken through all of them ends as the whole planes taken through
+// each in turn would.
+class RowSteps {
+public:
+    RowSteps(const std::vector<Step>& steps, const Settings& settings)
+        : greys_(greyTable(settings.thresholds))
+        , mask_(settings.mask)
+    {
+        std::copy_if(steps.begin(), steps.end(), std::back_inserter(steps_), isPreparation);
+    }
+
+    void operator()(Colour* sprite, Colour* background, const Colour* full, int width) const
+    {
+        for (const Step step : steps_) {
+            switch (step) {
+            case Step::CutOut: cutOutRow(sprite, full, width); break;
+            case Step::FourGreys:
+                greyRow(sprite, width, greys_, true);
+                greyRow(background, width, greys_, false);
+                break;
+            default: maskRow(sprite, width, mask_); break;
+            }
+        }
+    }
+
+private:
+    std::vector<Step> steps_;
+    GreyEdges greys_;
+    MaskChoice mask_;
+};
+
+// The cells of the two planes the build takes.
+struct LevelCells {
+    PlaneCells sprite;
+    PlaneCells background;
+};
+
+// About this many pixels of each plane make a band: three planes of them,
+// with the file bytes they come from, stay in the processor's cache.
+constexpr int BandPixels = 1 << 15;
+
+// Reads the three pictures a band of rows at a time, takes every band
+// through `steps` and gives its whole cell rows to the cells of both
+// planes. Empty when the pictures are not all of one size.
+std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps& steps, Gauge& gauge)
+{
+    // As loadPlanes does: every header is checked before any pixel is read.
+    const PictureReader spriteFile(options.spritePicture, PictureFormats::BitmapsAndPng);
+    const PictureReader backgroundFile(options.backgroundPicture, PictureFormats::BitmapsAndPng);
+    const PictureReader fullFile(options.fullPicture, PictureFormats::BitmapsAndPng);
+    PictureBands sprite(spriteFile), background(backgroundFile), full(fullFile);
+    const int width = sprite.width();
+    const int height = sprite.height();
+    if (background.width() != width || background.height() != height || full.width() != width
+        || full.height() != height)
+        return std::nullopt;
+
+    const int tile = options.tileSize;
+    LevelCells cells { PlaneCells(width, height, tile), PlaneCells(width, height, tile) };
+    // Bands of whole cell rows over the plane's cells, then bands over the
+    // rows below them, which no cell takes but which are decoded all the
+    // same, since a fault there fails the road as a whole plane's would.
+    const int bandRows = tile * std::max(1, BandPixels / width / tile);
+    const int cellEnd = cells.sprite.cellRows() * tile;
+    std::vector<std::pair<int, int>> bands; // first row, count
+    for (int first = 0; first < cellEnd; first += bandRows)
+        bands.emplace_back(first, std::min(bandRows, cellEnd - first));
+    for (int first = cellEnd; first < height; first += bandRows)
+        bands.emplace_back(first, std::min(bandRows, height - first));
+    // A bottom-up sprite file is read from its start all the same.
+    if (!sprite.topDown())
+        std::reverse(bands.begin(), bands.end());
+
+    const auto pixelRow
+        = [width](Colour* band, int i) { return band + static_cast<std::ptrdiff_t>(i) * width; };
+    int rowsDone = 0;
+    int shown = -1;
+    for (const auto& [first, count] : bands) {
+        Colour* s = sprite.band(first, count);
+        Colour* b = background.band(first, count);
+        Colour* f = full.band(first, count);
+        for (int i = 0; i < count; ++i)
+            steps(pixelRow(s, i), pixelRow(b, i), pixelRow(f, i), width);
+        const Colour* spriteLines[32];
+        const Colour* backgroundLines[32];
+        for (int top = first; top + tile <= first + count && top < cellEnd; top += tile) {
+            for (int py = 0; py < tile; ++py) {
+                spriteLines[py] = pixelRow(s, top - first + py);
+                backgroundLines[py] = pixelRow(b, top - first + py);
+            }
+            cells.sprite.addCellRow(top / tile, spriteLines);
+            cells.background.addCellRow(top / tile, backgroundLines);
+        }
+        rowsDone += count;
+        const int percent = static_cast<int>(static_cast<std::int64_t>(rowsDone) * 100 / height);
+        if (percent != shown && rowsDone < height)
+            gauge.setProgress(shown = percent);
+    }
+    gauge.setProgress(0);
+    return cells;
+}
+
+} // namespace
+
 RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events)
 {
     assert(!options.help && !options.decode);
     const auto run = [&](const StepInfo& step, StepContext& context) {
-        if (events.stepStarted)
-            events.stepStarted(step.label);
-        step.run(state, context);
-        if (events.stepFinished)
-            events.stepFinished();
+        runStep(events, step.label, [&] { step.run(state, context); });
     };
 
     // The tile size radio is read by the build only; setting it first is
@@ -50,14 +192,11 @@ RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const Road
     state.TileSize = options.tileSize;
     loadPlanes(state, options.spritePicture, options.backgroundPicture, options.fullPicture);
 
-    StepContext context { options.settings, options.outputFolder, options.spritePicture, {}, {} };
+    StepContext context = stepContext(options);
     for (const Step step : options.steps) {
         run(stepInfo(step), context);
-        if (step == Step::Build && events.warning) {
-            const std::string warning = overflowWarning(*context.lastBuild);
-            if (!warning.empty())
-                events.warning(warning);
-        }
+        if (step == Step::Build)
+            warnAfterBuild(context, events);
     }
 
     for (const PreviewOutput& preview : options.previews) {
@@ -75,6 +214,52 @@ RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const Road
             throw Error(std::string(failure.what()) + " ; fichiers déjà écrits, complets : " + written);
         }
         context.filesWritten.push_back(preview.file);
+    }
+    return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };
+}
+
+bool roadFitsBands(const BatchOptions& options)
+{
+    if (options.help || options.decode || options.spritePicture.empty() || options.backgroundPicture.empty()
+        || options.fullPicture.empty() || !options.previews.empty())
+        return false;
+    const auto build = std::find_if_not(options.steps.begin(), options.steps.end(), isPreparation);
+    if (build == options.steps.end() || *build != Step::Build)
+        return false;
+    const auto rest = options.steps.end() - build;
+    return rest == 1 || (rest == 2 && build[1] == Step::Save);
+}
+
+RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events)
+{
+    if (!roadFitsBands(options))
+        return runRoad(state, options, events);
+    std::optional<LevelCells> cells;
+    try {
+        const RowSteps steps(options.steps, options.settings);
+        if (events.stepStarted)
+            events.stepStarted(BandsLabel);
+        cells = readBands(options, steps, state.CGauge1);
+    } catch (const Error&) {
+        return runRoad(state, options, events);
+    } catch (const std::bad_alloc&) {
+        return runRoad(state, options, events);
+    }
+    if (!cells)
+        return runRoad(state, options, events);
+    if (events.stepFinished)
+        events.stepFinished();
+
+    state.TileSize = options.tileSize;
+    StepContext context = stepContext(options);
+    runStep(events, stepInfo(Step::Build).label, [&] {
+        context.lastBuild
+            = buildMaps(state, cells->sprite, cells->background, options.settings.mirrorMatching);
+    });
+    warnAfterBuild(context, events);
+    if (options.steps.back() == Step::Save) {
+        const StepInfo& save = stepInfo(Step::Save);
+        runStep(events, save.label, [&] { save.run(state, context); });
     }
     return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };
 }

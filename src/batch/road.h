@@ -55,4 +55,26 @@ void writeFullPlane(WorkingState& state, const std::string& file);
 // Expects options without help or decode.
 RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
 
+// Whether the road of `options` can go band by band: the three pictures
+// given, steps that are preparation commands (cut-out, four greys, mask)
+// followed by the build and, maybe, the save, and no preview to write.
+bool roadFitsBands(const BatchOptions& options);
+
+// The label of the banded road's first step, while the bands go.
+inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
+
+// runRoad's road, for options that fit bands, without ever holding a whole
+// plane: the three pictures are read a band of rows at a time, every
+// preparation step runs on the band while it is in the processor's cache,
+// and the band's cells go to the build. The files written, the maps,
+// strips, matrices and counts it leaves and the outcome are runRoad's; the
+// planes of `state` are left as they were. The events tell one step,
+// BandsLabel, for the bands, then the build and the save as runRoad tells
+// them.
+//
+// Any other road, or pictures of different sizes, is run by runRoad; so is
+// the whole road again when an error comes up while the bands go, so that
+// it is reported where and as runRoad reports it.
+RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
+
 } // namespace quilbrix

@@ -529,7 +529,8 @@ void BmpBands::decode(int first, int count, Colour* out)
     // is then the band's last.
     const int fileFirst = r.layout.topDown ? first : height() - first - count;
     // A file that shrank since its size was taken ends early.
-    if (r.read(r.layout.offset + r.stride * static_cast<std::uint64_t>(fileFirst), r.buffer.get(), bytes) != bytes)
+    if (r.read(r.layout.offset + r.stride * static_cast<std::uint64_t>(fileFirst), r.buffer.get(), bytes)
+        != bytes)
         streamEnded();
     const auto step = static_cast<std::ptrdiff_t>(width());
     decodeRows(r.layout, r.buffer.get(), static_cast<std::size_t>(r.stride), count,
@@ -559,7 +560,8 @@ Surface decodeBmp(
     // it. The bands go in the file's order, so the file is read straight on.
     Surface picture(bands.width(), bands.height(), Unfilled {});
     const int rows = picture.height();
-    const int rowsPerRead = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 18) / r.stride));
+    const int rowsPerRead
+        = static_cast<int>(std::max<std::uint64_t>(1, (std::uint64_t { 1 } << 18) / r.stride));
     for (int done = 0; done < rows; done += rowsPerRead) {
         const int count = std::min(rowsPerRead, rows - done);
         const int first = bands.topDown() ? done : rows - done - count;

@@ -25,7 +25,8 @@ void maskRows(Colour* rows, std::ptrdiff_t stride, int width, int count, MaskCho
             Colour* row = rows + y * stride;
             for (int x = 0; x < rowWidth; ++x) {
                 const Colour p = row[x];
-                row[x] = p ^ (selectMask(p == grey) & flipNeighbour) ^ (selectMask(p == TransparentKey) & flipMask);
+                row[x] = p ^ (selectMask(p == grey) & flipNeighbour)
+                    ^ (selectMask(p == TransparentKey) & flipMask);
             }
         }
     });

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace quilbrix {
 
@@ -37,24 +39,6 @@ template <int Size> bool rowInside(const Surface& plane, int r, int cols)
     return cols * Size <= plane.width() && (r + 1) * Size <= plane.height();
 }
 
-// Whether cell (c, r), wholly inside the plane, equals `image`. Matches are
-// the common outcome, so every pixel is compared without early exits, a
-// row at a time in lanes the compiler turns into vector instructions.
-template <int Size> bool cellEquals(const Surface& plane, int c, int r, const Colour* image)
-{
-    Colour differ[Size] = {};
-    for (int py = 0; py < Size; ++py) {
-        const Colour* line = plane.row(r * Size + py) + c * Size;
-        const Colour* want = image + py * Size;
-        for (int px = 0; px < Size; ++px)
-            differ[px] |= line[px] ^ want[px];
-    }
-    Colour any = 0;
-    for (int px = 0; px < Size; ++px)
-        any |= differ[px];
-    return any == 0;
-}
-
 void prefetch(const void* address)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -69,28 +53,38 @@ void prefetch(const void* address)
 // The build must visit cells column by column, but the plane is stored row
 // by row: walking a cell column down a large plane touches a new memory page
 // for every pixel row. So the plane is first read once in row order, cell
-// row by cell row: every cell gets its hash and, when an earlier cell in row
-// order has the same pixels, that cell's class. The column-by-column pass
-// then reads these in its own order and reads pixels again only for the few
-// cells that need them.
+// row by cell row: every cell gets its hash and, when a cell met before has
+// the same pixels, that cell's class. The column-by-column pass then reads
+// these in its own order and reads pixels again only for the few cells that
+// need them.
+//
+// The cell rows come from a whole plane, or one at a time, in any order,
+// from a road that never holds the whole plane; then every class keeps a
+// copy of its pixels from the start, since its rows are gone afterwards.
 template <int Size> class CellClasses {
 public:
     static constexpr int Pixels = Size * Size;
     static constexpr int Single = -1;
 
+    // Every cell row of `plane`, which must outlive the classes.
     CellClasses(const Surface& plane, int cols, int rows)
-        : plane_(plane)
-        , rows_(rows)
-        , hashes_(cellCount(cols, rows))
-        , classOf_(cellCount(cols, rows))
+        : CellClasses(&plane, cols, rows)
     {
-        const std::size_t cells = cellCount(cols, rows);
-        // The table of classes starts small and doubles as classes come, so
-        // a plane of few distinct cells touches little memory.
-        resize(1024);
-        classes_.reserve(std::min<std::size_t>(cells, std::size_t { 1 } << 16));
         // The hashing gains from wide vectors.
-        runVectorised([&] { classify(cols, rows); });
+        runVectorised([&] { classify(); });
+    }
+
+    // No cell yet: addCellRow gives each cell row once.
+    CellClasses(int cols, int rows)
+        : CellClasses(nullptr, cols, rows)
+    { }
+
+    // Cell row r, whose pixel rows start at lines[0..Size), each holding
+    // at least cols × Size pixels.
+    void addCellRow(int r, const Colour* const* lines)
+    {
+        assert(plane_ == nullptr && r >= 0 && r < rows_);
+        runVectorised([&] { classifyRow(r, lines); });
     }
 
     int classCount() const { return static_cast<int>(classes_.size()); }
@@ -104,22 +98,67 @@ public:
     {
         Class& info = classes_[static_cast<std::size_t>(k)];
         if (info.copy == nullptr) {
-            if (copiesInLastBlock_ == CopiesPerBlock) {
-                copyBlocks_.push_back(std::make_unique_for_overwrite<Colour[]>(CopiesPerBlock * Pixels));
-                copiesInLastBlock_ = 0;
-            }
-            info.copy = copyBlocks_.back().get() + copiesInLastBlock_++ * Pixels;
-            readCell<Size>(plane_, info.c, info.r, info.copy);
+            info.copy = newCopy();
+            readCell<Size>(*plane_, info.c, info.r, info.copy);
         }
         return info.copy;
     }
 
 private:
-    void classify(int cols, int rows)
+    CellClasses(const Surface* plane, int cols, int rows)
+        : plane_(plane)
+        , cols_(cols)
+        , rows_(rows)
+        , hashes_(cellCount(cols, rows))
+        , classOf_(cellCount(cols, rows))
     {
-        const Surface& plane = plane_;
-        // A few cells of a cell row at a time: their hashes, summed row by
-        // row as the plane lies in memory, then their table slots fetched
+        const std::size_t cells = cellCount(cols, rows);
+        // The table of classes starts small and doubles as classes come, so
+        // a plane of few distinct cells touches little memory.
+        resize(1024);
+        classes_.reserve(std::min<std::size_t>(cells, std::size_t { 1 } << 16));
+    }
+
+    // Room for one class's pixels.
+    Colour* newCopy()
+    {
+        if (copiesInLastBlock_ == CopiesPerBlock) {
+            copyBlocks_.push_back(std::make_unique_for_overwrite<Colour[]>(CopiesPerBlock * Pixels));
+            copiesInLastBlock_ = 0;
+        }
+        return copyBlocks_.back().get() + copiesInLastBlock_++ * Pixels;
+    }
+
+    void classify()
+    {
+        const Surface& plane = *plane_;
+        const Colour* lines[Size];
+        for (int r = 0; r < rows_; ++r) {
+            const bool inside = rowInside<Size>(plane, r, cols_);
+            if (inside)
+                for (int py = 0; py < Size; ++py)
+                    lines[py] = plane.row(r * Size + py);
+            classifyRow(r, inside ? lines : nullptr);
+        }
+        // Cells alone in their class need no shared outcome: mark them, in
+        // row order again, where the class numbers run in step.
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                int& k = classOf_[index(c, r)];
+                if (!classes_[static_cast<std::size_t>(k)].repeated)
+                    k = Single;
+            }
+    }
+
+    // The cells of cell row r: their pixel rows start at lines[0..Size), or
+    // with no lines, the row reaches past the plane's surface and each cell
+    // is read from the plane pixel by pixel.
+    void classifyRow(int r, const Colour* const* lines)
+    {
+        const int cols = cols_;
+        const bool inside = lines != nullptr;
+        // A few cells of the row at a time: their hashes, summed row by row
+        // as the plane lies in memory, then their table slots fetched
         // together so the look-ups of a large plane overlap, then the
         // look-ups, which compare pixels still in the cache.
         constexpr int Chunk = 32;
@@ -129,76 +168,77 @@ private:
 #endif
         std::uint64_t lanes[Chunk][Size / 2];
         Colour cell[Pixels];
-        for (int r = 0; r < rows; ++r) {
-            const bool inside = rowInside<Size>(plane, r, cols);
-            for (int c0 = 0; c0 < cols; c0 += Chunk) {
-                const int c1 = std::min(cols, c0 + Chunk);
-                if (inside) {
-                    std::memset(lanes, 0, sizeof lanes);
-                    for (int py = 0; py < Size; ++py) {
-                        const Colour* line = plane.row(r * Size + py);
+        for (int c0 = 0; c0 < cols; c0 += Chunk) {
+            const int c1 = std::min(cols, c0 + Chunk);
+            if (inside) {
+                std::memset(lanes, 0, sizeof lanes);
+                for (int py = 0; py < Size; ++py) {
+                    const Colour* line = lines[py];
 #ifdef QUILBRIX_AVX2_PATH
-                        if (avx2) {
-                            for (int c = c0; c < c1; ++c)
-                                addRowToLanesAvx2<Size>(lanes[c - c0], line + c * Size, py);
-                            continue;
-                        }
-#endif
+                    if (avx2) {
                         for (int c = c0; c < c1; ++c)
-                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
+                            addRowToLanesAvx2<Size>(lanes[c - c0], line + c * Size, py);
+                        continue;
                     }
+#endif
                     for (int c = c0; c < c1; ++c)
-                        chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
-                } else {
-                    for (int c = c0; c < c1; ++c) {
-                        readCell<Size>(plane, c, r, cell);
-                        chunkHashes[c - c0] = tileHash<Size>(cell);
-                    }
+                        addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
                 }
                 for (int c = c0; c < c1; ++c)
-                    prefetch(&slots_[slotOf(chunkHashes[c - c0])]);
+                    chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
+            } else {
                 for (int c = c0; c < c1; ++c) {
-                    const std::uint64_t hash = chunkHashes[c - c0];
-                    const auto tag = static_cast<std::uint32_t>(hash);
-                    const std::size_t mask = slots_.size() - 1;
-                    int found = -1;
-                    for (std::size_t i = slotOf(hash); slots_[i].k >= 0; i = (i + 1) & mask) {
-                        const int k = slots_[i].k;
-                        Class& known = classes_[static_cast<std::size_t>(k)];
-                        if (slots_[i].tag != tag || known.hash != hash)
-                            continue;
-                        const Colour* image = pixels(k);
-                        bool same;
-                        if (inside) {
-                            same = cellEquals<Size>(plane, c, r, image);
-                        } else {
-                            readCell<Size>(plane, c, r, cell);
-                            same = std::memcmp(cell, image, sizeof cell) == 0;
-                        }
-                        if (same) {
-                            known.repeated = true;
-                            found = k;
-                            break;
-                        }
-                    }
-                    if (found < 0) {
-                        found = static_cast<int>(classes_.size());
-                        classes_.push_back(Class { hash, c, r, nullptr, false });
-                        insert(hash, found);
-                    }
-                    hashes_[index(c, r)] = hash;
-                    classOf_[index(c, r)] = found;
+                    readCell<Size>(*plane_, c, r, cell);
+                    chunkHashes[c - c0] = tileHash<Size>(cell);
                 }
             }
-        }
-        // Cells alone in their class need no shared outcome: mark them, in
-        // row order again, where the class numbers run in step.
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                int& k = classOf_[index(c, r)];
-                if (!classes_[static_cast<std::size_t>(k)].repeated)
-                    k = Single;
+            for (int c = c0; c < c1; ++c)
+                prefetch(&slots_[slotOf(chunkHashes[c - c0])]);
+            for (int c = c0; c < c1; ++c) {
+                const std::uint64_t hash = chunkHashes[c - c0];
+                const auto tag = static_cast<std::uint32_t>(hash);
+                const std::size_t mask = slots_.size() - 1;
+                int found = -1;
+                for (std::size_t i = slotOf(hash); slots_[i].k >= 0; i = (i + 1) & mask) {
+                    const int k = slots_[i].k;
+                    Class& known = classes_[static_cast<std::size_t>(k)];
+                    if (slots_[i].tag != tag || known.hash != hash)
+                        continue;
+                    const Colour* image = pixels(k);
+                    bool same;
+                    if (inside) {
+#ifdef QUILBRIX_AVX2_PATH
+                        same = avx2 ? cellEqualsAvx2<Size>(lines, c, image)
+                                    : cellEquals<Size>(lines, c, image);
+#else
+                        same = cellEquals<Size>(lines, c, image);
+#endif
+                    } else {
+                        readCell<Size>(*plane_, c, r, cell);
+                        same = std::memcmp(cell, image, sizeof cell) == 0;
+                    }
+                    if (same) {
+                        known.repeated = true;
+                        found = k;
+                        break;
+                    }
+                }
+                if (found < 0) {
+                    found = static_cast<int>(classes_.size());
+                    Colour* copy = nullptr;
+                    if (plane_ == nullptr) {
+                        // The rows go once this one is done.
+                        copy = newCopy();
+                        for (int py = 0; py < Size; ++py)
+                            std::memcpy(copy + py * Size, lines[py] + c * Size, sizeof(Colour) * Size);
+                    }
+                    classes_.push_back(Class { hash, c, r, copy, false });
+                    insert(hash, found);
+                }
+                hashes_[index(c, r)] = hash;
+                classOf_[index(c, r)] = found;
             }
+        }
     }
 
     struct Class {
@@ -226,7 +266,10 @@ private:
         return static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(r);
     }
 
-    std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
+    std::size_t slotOf(std::uint64_t hash) const
+    {
+        return static_cast<std::size_t>(hash >> shift_);
+    }
 
     void insert(std::uint64_t hash, int k)
     {
@@ -253,7 +296,8 @@ private:
             place(classes_[k].hash, static_cast<int>(k));
     }
 
-    const Surface& plane_;
+    const Surface* plane_; // nullptr when the rows come one at a time
+    int cols_;
     int rows_;
     std::vector<std::uint64_t> hashes_;
     std::vector<int> classOf_;
@@ -267,14 +311,16 @@ private:
     int shift_ = 0;
 };
 
+// The column-by-column pass over the classed cells; `plane` is read for
+// the cells alone in their class, which only classes of a whole plane mark.
 template <int Size>
-int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& map, int gaugeBase,
-    bool mirrorMatching, Gauge& gauge)
+int buildCells(CellClasses<Size>& classes, const Surface* plane, Surface& strip, MatrixCells& numbers,
+    Map& map, int gaugeBase, bool mirrorMatching, Gauge& gauge)
 {
     const int cols = map.cols;
     const int rows = map.rows;
-    CellClasses<Size> classes(plane, cols, rows);
-    TileSet<Size> tiles(strip, mirrorMatching, static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    TileSet<Size> tiles(
+        strip, mirrorMatching, static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
 
     // What the first cell of each class got. Later cells of the class get
     // the same, since the tiles stored meanwhile are neither equal to nor
@@ -298,7 +344,7 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
             TileMatch match;
             if (k == CellClasses<Size>::Single) {
                 match = tiles.addTile(hash, [&] {
-                    readCell<Size>(plane, c, r, scratch);
+                    readCell<Size>(*plane, c, r, scratch);
                     return scratch;
                 });
             } else {
@@ -324,16 +370,14 @@ int buildCells(const Surface& plane, Surface& strip, MatrixCells& numbers, Map& 
     return tiles.count();
 }
 
-} // namespace
-
-PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
-    std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
-    Gauge& gauge)
+// BuildPlane's pass over cols × rows cells of tileSize pixels, each class
+// of cells made by `cells(classesTag, stripSurface, numbers, map)`, which
+// returns the count of tiles.
+template <class Cells>
+PlaneBuild buildPlaneCells(int cols, int rows, int tileSize, StripControl& strip, MatrixControl& matrix,
+    std::optional<Map>& map, Label& countLabel, Cells&& cells)
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
-    const int cols = plane.width() / tileSize;
-    const int rows = plane.height() / tileSize;
-
     // The earlier map goes first, so a failed allocation leaves no map of an
     // earlier build beside this build's results.
     map.reset();
@@ -343,20 +387,13 @@ PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl&
     // The numbers are drawn when somebody looks at the matrix; a matrix
     // without a surface yet gets one of the size it would have had now.
     auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
-    const Surface& pixels = plane.surface();
     Surface& stripSurface = strip.tileSurface();
     int count = 0;
     try {
         switch (tileSize) {
-        case 8:
-            count = buildCells<8>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
-            break;
-        case 16:
-            count = buildCells<16>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
-            break;
-        default:
-            count = buildCells<32>(pixels, stripSurface, *numbers, *map, gaugeBase, mirrorMatching, gauge);
-            break;
+        case 8: count = cells(std::integral_constant<int, 8> {}, stripSurface, *numbers, *map); break;
+        case 16: count = cells(std::integral_constant<int, 16> {}, stripSurface, *numbers, *map); break;
+        default: count = cells(std::integral_constant<int, 32> {}, stripSurface, *numbers, *map); break;
         }
     } catch (const std::bad_alloc&) {
         // A half-built map must not be saved as if it were whole.
@@ -366,7 +403,8 @@ PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl&
     }
 
     // Every tile that fits is stored, from the left edge on.
-    strip.tilesWritten(static_cast<int>(std::min<long long>(static_cast<long long>(count) * tileSize, StripWidth)),
+    strip.tilesWritten(
+        static_cast<int>(std::min<long long>(static_cast<long long>(count) * tileSize, StripWidth)),
         tileSize);
     matrix.deferDrawing([numbers, width = matrixWidth, height = matrixHeight](MatrixControl& drawn) {
         if (!drawn.hasPicture())
@@ -378,17 +416,96 @@ PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl&
     return PlaneBuild { count, tileLimit(tileSize) };
 }
 
+// The command's two passes, sprites then background, made by `pass(plane
+// controls, gauge base)`.
+template <class Pass> BuildReport buildBothPlanes(WorkingState& state, Pass&& pass)
+{
+    BuildReport report;
+    report.sprite = pass(state.spriteStrip(), state.spriteMatrix(), state.SpriteMap, state.spriteCount(), 0);
+    state.CGauge1.setProgress(50);
+    report.background = pass(
+        state.backgroundStrip(), state.backgroundMatrix(), state.BackgroundMap, state.backgroundCount(), 50);
+    state.CGauge1.setProgress(0);
+    return report;
+}
+
+} // namespace
+
+PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
+    std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
+    Gauge& gauge)
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    const int cols = plane.width() / tileSize;
+    const int rows = plane.height() / tileSize;
+    const Surface& pixels = plane.surface();
+    return buildPlaneCells(cols, rows, tileSize, strip, matrix, map, countLabel,
+        [&]<int Size>(
+            std::integral_constant<int, Size>, Surface& stripSurface, MatrixCells& numbers, Map& built) {
+            CellClasses<Size> classes(pixels, cols, rows);
+            return buildCells<Size>(
+                classes, &pixels, stripSurface, numbers, built, gaugeBase, mirrorMatching, gauge);
+        });
+}
+
+struct PlaneCells::Classes {
+    std::variant<CellClasses<8>, CellClasses<16>, CellClasses<32>> cells;
+};
+
+PlaneCells::PlaneCells(int width, int height, int tileSize)
+    : cols_(width / tileSize)
+    , rows_(height / tileSize)
+    , tileSize_(tileSize)
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    switch (tileSize) {
+    case 8: classes_.reset(new Classes { CellClasses<8>(cols_, rows_) }); break;
+    case 16: classes_.reset(new Classes { CellClasses<16>(cols_, rows_) }); break;
+    default: classes_.reset(new Classes { CellClasses<32>(cols_, rows_) }); break;
+    }
+}
+
+PlaneCells::~PlaneCells() = default;
+PlaneCells::PlaneCells(PlaneCells&&) noexcept = default;
+PlaneCells& PlaneCells::operator=(PlaneCells&&) noexcept = default;
+
+void PlaneCells::addCellRow(int r, const Colour* const* lines)
+{
+    std::visit([&](auto& classes) { classes.addCellRow(r, lines); }, classes_->cells);
+}
+
+PlaneBuild PlaneCells::build(StripControl& strip, MatrixControl& matrix, std::optional<Map>& map,
+    Label& countLabel, int gaugeBase, bool mirrorMatching, Gauge& gauge)
+{
+    return buildPlaneCells(cols_, rows_, tileSize_, strip, matrix, map, countLabel,
+        [&]<int Size>(
+            std::integral_constant<int, Size>, Surface& stripSurface, MatrixCells& numbers, Map& built) {
+            return buildCells<Size>(std::get<CellClasses<Size>>(classes_->cells), nullptr, stripSurface,
+                numbers, built, gaugeBase, mirrorMatching, gauge);
+        });
+}
+
 BuildReport buildMaps(WorkingState& state, bool mirrorMatching)
 {
     const int size = state.TileSize;
-    BuildReport report;
-    report.sprite = BuildPlane(state.spritePlane(), state.spriteStrip(), state.spriteMatrix(),
-        state.SpriteMap, state.spriteCount(), 0, size, mirrorMatching, state.CGauge1);
-    state.CGauge1.setProgress(50);
-    report.background = BuildPlane(state.backgroundPlane(), state.backgroundStrip(), state.backgroundMatrix(),
-        state.BackgroundMap, state.backgroundCount(), 50, size, mirrorMatching, state.CGauge1);
-    state.CGauge1.setProgress(0);
-    return report;
+    return buildBothPlanes(state,
+        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& count,
+            int gaugeBase) {
+            PictureControl& plane = gaugeBase == 0 ? state.spritePlane() : state.backgroundPlane();
+            return BuildPlane(
+                plane, strip, matrix, map, count, gaugeBase, size, mirrorMatching, state.CGauge1);
+        });
+}
+
+BuildReport buildMaps(WorkingState& state, PlaneCells& sprite, PlaneCells& background, bool mirrorMatching)
+{
+    assert(sprite.tileSize() == state.TileSize && background.tileSize() == state.TileSize);
+    return buildBothPlanes(state,
+        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& count,
+            int gaugeBase) {
+            PlaneCells& cells = gaugeBase == 0 ? sprite : background;
+            return cells.build(strip, matrix, map, count, gaugeBase, mirrorMatching, state.CGauge1);
+        });
 }
 
 } // namespace quilbrix

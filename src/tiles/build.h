@@ -4,6 +4,8 @@
 #include "tiles/tile_set.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace quilbrix {
 
@@ -31,10 +33,49 @@ PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl&
     std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
     Gauge& gauge);
 
+// The cells of a plane given a cell row at a time, by a road that never
+// holds the whole plane, then built: the same map, tiles, strip, matrix and
+// count as BuildPlane on the plane those rows make up.
+class PlaneCells {
+public:
+    // A plane of width × height pixels, cut into tileSize cells (8, 16 or
+    // 32); pixels past the last whole cell each way take no part.
+    PlaneCells(int width, int height, int tileSize);
+    ~PlaneCells();
+    PlaneCells(PlaneCells&&) noexcept;
+    PlaneCells& operator=(PlaneCells&&) noexcept;
+
+    int tileSize() const { return tileSize_; }
+    // The count of whole cell rows, those addCellRow takes.
+    int cellRows() const { return rows_; }
+
+    // Cell row r (each once, in any order): lines[py], for py below the
+    // tile size, is the plane's row r × tileSize + py, holding at least the
+    // cells' width of pixels. The cells are sorted into classes of equal
+    // pixels, each class keeping a copy of its pixels; the rows may change
+    // or go afterwards.
+    void addCellRow(int r, const Colour* const* lines);
+
+    // BuildPlane's pass, once every cell row is in.
+    PlaneBuild build(StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& countLabel,
+        int gaugeBase, bool mirrorMatching, Gauge& gauge);
+
+private:
+    struct Classes;
+    std::unique_ptr<Classes> classes_;
+    int cols_ = 0;
+    int rows_ = 0;
+    int tileSize_ = 0;
+};
+
 // The build command: the sprite pass, the gauge at 50, the background pass,
 // the gauge at 0, at the state's TileSize. Nothing of an earlier build takes
 // part. The counts may pass the limits; the report tells so, the results
 // stay as the passes made them.
 BuildReport buildMaps(WorkingState& state, bool mirrorMatching);
+
+// The same from the cells of both planes, given by a road that never held
+// the planes, at the state's TileSize (theirs).
+BuildReport buildMaps(WorkingState& state, PlaneCells& sprite, PlaneCells& background, bool mirrorMatching);
 
 } // namespace quilbrix

@@ -76,7 +76,40 @@ template <int Size> void addRowToLanes(std::uint64_t* lanes, const Colour* row, 
         lanes[i] += (pairs[i] & 0xFFFFFFFFu) * (pairs[i] >> 32);
 }
 
+// Whether cell c of a cell row whose pixel rows start at lines[0..Size)
+// equals `image`. Matches are the common outcome, so every pixel is
+// compared without early exits, a row at a time in lanes the compiler turns
+// into vector instructions.
+template <int Size> bool cellEquals(const Colour* const* lines, int c, const Colour* image)
+{
+    Colour any = 0;
+    for (int py = 0; py < Size; ++py) {
+        const Colour* line = lines[py] + c * Size;
+        const Colour* want = image + py * Size;
+        for (int px = 0; px < Size; ++px)
+            any |= line[px] ^ want[px];
+    }
+    return any == 0;
+}
+
 #ifdef QUILBRIX_AVX2_PATH
+// cellEquals on AVX2, eight pixels a step: inside the build's large hashing
+// function the compiler keeps the portable loop scalar.
+template <int Size>
+QUILBRIX_TARGET_AVX2 bool cellEqualsAvx2(const Colour* const* lines, int c, const Colour* image)
+{
+    __m256i differ = _mm256_setzero_si256();
+    for (int py = 0; py < Size; ++py) {
+        const Colour* line = lines[py] + c * Size;
+        const Colour* want = image + py * Size;
+        for (int px = 0; px < Size; px += 8)
+            differ = _mm256_or_si256(differ,
+                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + px)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(want + px))));
+    }
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
 // addRowToLanes on AVX2, eight pixels a step: the compiler widens the
 // portable loop's 64-bit product as a full 64 × 64 multiply, three
 // multiplications where one vpmuludq, which multiplies the low halves of

@@ -193,6 +193,42 @@ template <int Size> void expectSameLanes(std::mt19937& rng)
     }
 }
 
+// A cell is told equal to a stored image only when every pixel is, the
+// high byte too, wherever the one difference lies.
+template <int Size> void expectSameComparisons(std::mt19937& rng)
+{
+    std::uniform_int_distribution<Colour> any;
+    std::uniform_int_distribution<int> bit(0, 31);
+    // A cell row of three cells; cell 1 is compared.
+    std::vector<Colour> rows(static_cast<std::size_t>(3 * Size * Size));
+    for (Colour& p : rows)
+        p = any(rng);
+    const Colour* lines[Size];
+    std::vector<Colour> image(Size * Size);
+    for (int py = 0; py < Size; ++py) {
+        lines[py] = rows.data() + py * 3 * Size;
+        std::copy_n(lines[py] + Size, Size, image.begin() + py * Size);
+    }
+    ASSERT_TRUE(cellEquals<Size>(lines, 1, image.data()));
+    ASSERT_TRUE(cellEqualsAvx2<Size>(lines, 1, image.data()));
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] ^= Colour { 1 } << bit(rng);
+        ASSERT_FALSE(cellEquals<Size>(lines, 1, image.data())) << Size << " pixels, at " << i;
+        ASSERT_FALSE(cellEqualsAvx2<Size>(lines, 1, image.data())) << Size << " pixels, at " << i;
+        image[i] = lines[i / Size][Size + i % Size];
+    }
+}
+
+TEST_F(VectorPaths, CellComparisonsFindEveryDifference)
+{
+    if (!vectorLevelAvailable(VectorLevel::Avx2))
+        GTEST_SKIP() << "AVX2 does not run on this processor";
+    std::mt19937 rng(23);
+    expectSameComparisons<8>(rng);
+    expectSameComparisons<16>(rng);
+    expectSameComparisons<32>(rng);
+}
+
 TEST_F(VectorPaths, TileHashGivesThePortableSums)
 {
     if (!vectorLevelAvailable(VectorLevel::Avx2))

@@ -1,0 +1,315 @@
+#include "batch/batch_levels.h"
+
+#include "base/error.h"
+#include "batch/road.h"
+#ifdef QUILBRIX_HAS_PNG
+#include "pictures/png.h"
+#endif
+#include "pictures/little_endian.h"
+
+#include <gtest/gtest.h>
+
+namespace quilbrix {
+namespace {
+
+using testing::Bytes;
+using testing::readBytes;
+using testing::TempFolder;
+
+// The same pixels as a top-down bitmap: the height negated and the rows in
+// the other order.
+Bytes topDown(const Bytes& bottomUp)
+{
+    const auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(
+            bottomUp[at] | (bottomUp[at + 1] << 8) | (bottomUp[at + 2] << 16) | (bottomUp[at + 3] << 24));
+    };
+    const std::uint32_t offset = le32(10);
+    const auto width = static_cast<std::int32_t>(le32(18));
+    const auto height = static_cast<std::int32_t>(le32(22));
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    Bytes out(bottomUp.begin(), bottomUp.begin() + offset);
+    const std::uint32_t negated = static_cast<std::uint32_t>(-height);
+    for (int i = 0; i < 4; ++i)
+        out[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(negated >> (8 * i));
+    for (int r = height - 1; r >= 0; --r) {
+        const auto row = bottomUp.begin() + offset + static_cast<std::ptrdiff_t>(stride) * r;
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(stride));
+    }
+    return out;
+}
+
+// An 8-bit bitmap of `width` × `height` with a palette of two entries,
+// every index 0 but one of 7 at (x, y): outside the palette.
+Bytes paletteBitmapWithBadIndex(int width, int height, int x, int y)
+{
+    const auto stride = static_cast<std::uint32_t>((width + 3) / 4 * 4);
+    const std::uint32_t offset = 14 + 40 + 2 * 4;
+    Bytes out { 'B', 'M' };
+    testing::put32(out, offset + stride * static_cast<std::uint32_t>(height));
+    testing::put32(out, 0);
+    testing::put32(out, offset);
+    testing::put32(out, 40);
+    testing::put32(out, static_cast<std::uint32_t>(width));
+    testing::put32(out, static_cast<std::uint32_t>(height));
+    testing::put16(out, 1);
+    testing::put16(out, 8);
+    for (int i = 0; i < 6; ++i)
+        testing::put32(out, i == 4 ? 2 : 0); // compression ... important; 2 colours
+    testing::put32(out, 0x00102030);
+    testing::put32(out, 0x00FFFFFF);
+    for (int r = height - 1; r >= 0; --r)
+        for (std::uint32_t c = 0; c < stride; ++c)
+            out.push_back(r == y && static_cast<int>(c) == x ? 7 : 0);
+    return out;
+}
+
+enum class Kind { Bmp, TopDownBmp, Png };
+
+struct Case {
+    const char* name;
+    int tileSize;
+    int cols, rows, extra; // the level's cells, and pixels past them
+    std::vector<Step> steps;
+    Kind sprite, background, full;
+    Settings settings;
+};
+
+Settings otherSettings()
+{
+    Settings settings;
+    settings.mask = MaskChoice::White;
+    settings.mirrorMatching = false;
+    settings.thresholds = Thresholds { 300, 200, 600 }; // out of order
+    return settings;
+}
+
+std::vector<Case> cases()
+{
+    const std::vector<Step> road
+        = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save };
+    return {
+        { "default road", 16, 7, 5, 5, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
+        // Many bands, the sprite read from the top, the others from the
+        // bottom.
+        { "tall, mixed row orders", 8, 40, 90, 3, road, Kind::TopDownBmp, Kind::Bmp, Kind::TopDownBmp, {} },
+        { "steps reordered and repeated", 32, 5, 4, 31,
+            { Step::FourGreys, Step::CutOut, Step::VirtualMask, Step::VirtualMask, Step::Build }, Kind::Bmp,
+            Kind::Png, Kind::Bmp, otherSettings() },
+        { "build and save alone", 8, 9, 9, 0, { Step::Build, Step::Save }, Kind::Bmp, Kind::Bmp, Kind::Png,
+            {} },
+        // Wider than a band's share: one cell row per band.
+        { "wide", 32, 130, 2, 9, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, otherSettings() },
+        { "smaller than a cell", 16, 0, 0, 11, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
+    };
+}
+
+void writePicture(const Surface& picture, Kind kind, const std::filesystem::path& file)
+{
+    if (kind == Kind::Png) {
+#ifdef QUILBRIX_HAS_PNG
+        testing::writeBytes(file, encodePng(picture));
+#endif
+        return;
+    }
+    const Bytes bytes = encodeBmp24(picture);
+    testing::writeBytes(file, kind == Kind::TopDownBmp ? topDown(bytes) : bytes);
+}
+
+const char* extensionOf(Kind kind)
+{
+    return kind == Kind::Png ? ".png" : ".bmp";
+}
+
+BatchOptions optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
+{
+    testing::TrueColourLevel level;
+    if (c.cols == 0) {
+        level.sprite = Surface(c.extra, c.extra, 0x123456);
+        level.background = Surface(c.extra, c.extra, 0x654321);
+        level.full = level.background;
+    } else {
+        level = testing::trueColourLevel(seed, c.tileSize, c.cols, c.rows, c.extra);
+    }
+    BatchOptions options;
+    const struct {
+        const Surface& picture;
+        Kind kind;
+        const char* name;
+        std::string& path;
+    } pictures[] = { { level.sprite, c.sprite, "sprites", options.spritePicture },
+        { level.background, c.background, "background", options.backgroundPicture },
+        { level.full, c.full, "full", options.fullPicture } };
+    for (const auto& p : pictures) {
+        const std::filesystem::path file = inputs / (std::string(p.name) + extensionOf(p.kind));
+        writePicture(p.picture, p.kind, file);
+        p.path = utf8Text(file);
+    }
+    options.tileSize = c.tileSize;
+    options.steps = c.steps;
+    options.settings = c.settings;
+    return options;
+}
+
+void expectSameMaps(const std::optional<Map>& a, const std::optional<Map>& b)
+{
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (!a)
+        return;
+    EXPECT_EQ(a->cols, b->cols);
+    EXPECT_EQ(a->rows, b->rows);
+    EXPECT_EQ(a->tileSize, b->tileSize);
+    EXPECT_EQ(a->entries, b->entries);
+}
+
+TEST(BandedRoad, LeavesTheFilesMapsAndCountsOfTheRoad)
+{
+    unsigned seed = 40;
+    for (const Case& c : cases()) {
+#ifndef QUILBRIX_HAS_PNG
+        if (c.sprite == Kind::Png || c.background == Kind::Png || c.full == Kind::Png)
+            continue;
+#endif
+        SCOPED_TRACE(c.name);
+        const TempFolder inputs, whole, banded;
+        BatchOptions options = optionsFor(c, ++seed, inputs);
+        ASSERT_TRUE(roadFitsBands(options));
+        WorkingState a, b;
+        options.outputFolder = utf8Text(whole.path());
+        const RoadOutcome expected = runRoad(a, options, RoadEvents {});
+        options.outputFolder = utf8Text(banded.path());
+        const RoadOutcome got = runBandedRoad(b, options, RoadEvents {});
+
+        EXPECT_EQ(whole.names().size(), c.steps.back() == Step::Save ? 4u : 0u);
+        EXPECT_EQ(whole.names(), banded.names());
+        for (const std::string& name : whole.names())
+            EXPECT_EQ(readBytes(whole / name), readBytes(banded / name)) << name;
+        ASSERT_TRUE(got.lastBuild);
+        EXPECT_EQ(got.lastBuild->sprite.count, expected.lastBuild->sprite.count);
+        EXPECT_EQ(got.lastBuild->background.count, expected.lastBuild->background.count);
+        EXPECT_EQ(got.filesWritten.size(), expected.filesWritten.size());
+        expectSameMaps(a.SpriteMap, b.SpriteMap);
+        expectSameMaps(a.BackgroundMap, b.BackgroundMap);
+        EXPECT_EQ(a.spriteCount().caption, b.spriteCount().caption);
+        EXPECT_EQ(a.backgroundCount().caption, b.backgroundCount().caption);
+        EXPECT_EQ(a.TileSize, b.TileSize);
+        // The planes were never held: the state keeps its blank ones.
+        EXPECT_TRUE(b.Image1.surface() == WorkingState {}.Image1.surface());
+    }
+}
+
+TEST(BandedRoad, TellsTheBandsThenTheBuildAndTheSave)
+{
+    const TempFolder inputs, output;
+    BatchOptions options = optionsFor(cases()[0], 7, inputs);
+    options.outputFolder = utf8Text(output.path());
+    WorkingState state;
+    std::vector<std::string> lines;
+    RoadEvents events;
+    events.stepStarted = [&](const std::string& label) { lines.push_back("start " + label); };
+    events.stepFinished = [&] { lines.push_back("end"); };
+    std::vector<int> gauge;
+    state.CGauge1.setView([&](int percent) { gauge.push_back(percent); });
+    runBandedRoad(state, options, events);
+    EXPECT_EQ(lines,
+        std::vector<std::string>({ "start Lecture et préparation des plans", "end",
+            "start Construction des cartes", "end", "start Enregistrement des fichiers", "end" }));
+    ASSERT_FALSE(gauge.empty());
+    EXPECT_EQ(gauge.back(), 0);
+}
+
+// What cannot go by bands, or fails on the way, ends as the road ends:
+// the same files, or the same message and no file.
+TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
+{
+    const Case c = cases()[0];
+    const int width = c.cols * c.tileSize + c.extra;
+    const int height = c.rows * c.tileSize + c.extra;
+    const struct {
+        const char* name;
+        std::function<void(BatchOptions&, const TempFolder&)> spoil;
+        bool fails;
+    } spoilers[] = {
+        { "bad index in a row no cell takes",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(
+                    inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 3, height - 2));
+                options.fullPicture = utf8Text(inputs / "bad.bmp");
+            },
+            true },
+        { "bad index in the first row",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 0, 0));
+                options.backgroundPicture = utf8Text(inputs / "bad.bmp");
+            },
+            true },
+        { "missing picture",
+            [](BatchOptions& options, const TempFolder& inputs) {
+                options.fullPicture = utf8Text(inputs / "absent.bmp");
+            },
+            true },
+        { "pictures of different sizes",
+            [](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(inputs / "small.bmp", encodeBmp24(Surface(40, 30, 0x808080)));
+                options.backgroundPicture = utf8Text(inputs / "small.bmp");
+            },
+            false },
+    };
+    for (const auto& spoiler : spoilers) {
+        SCOPED_TRACE(spoiler.name);
+        const TempFolder inputs, whole, banded;
+        BatchOptions options = optionsFor(c, 3, inputs);
+        spoiler.spoil(options, inputs);
+        const auto outcome = [&](auto road, const TempFolder& output) {
+            options.outputFolder = utf8Text(output.path());
+            WorkingState state;
+            try {
+                road(state, options, RoadEvents {});
+            } catch (const Error& error) {
+                return std::string(error.what());
+            }
+            return std::string("no error");
+        };
+        const std::string expected = outcome(runRoad, whole);
+        EXPECT_EQ(expected != "no error", spoiler.fails) << expected;
+        EXPECT_EQ(outcome(runBandedRoad, banded), expected);
+        EXPECT_EQ(whole.names(), banded.names());
+        for (const std::string& name : whole.names())
+            EXPECT_EQ(readBytes(whole / name), readBytes(banded / name)) << name;
+    }
+}
+
+TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePictures)
+{
+    BatchOptions options;
+    options.spritePicture = "s.bmp";
+    options.backgroundPicture = "b.bmp";
+    options.fullPicture = "f.bmp";
+    const struct {
+        std::vector<Step> steps;
+        bool fits;
+    } table[] = {
+        { { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save }, true },
+        { { Step::Build }, true },
+        { { Step::VirtualMask, Step::CutOut, Step::Build }, true },
+        { { Step::CutOut, Step::PreviewTi89, Step::Build }, false },
+        { { Step::Build, Step::CutOut, Step::Build }, false },
+        { { Step::Build, Step::Save, Step::Build }, false },
+        { { Step::CutOut, Step::FourGreys }, false },
+    };
+    for (const auto& row : table) {
+        options.steps = row.steps;
+        EXPECT_EQ(roadFitsBands(options), row.fits) << ::testing::PrintToString(row.steps.size());
+    }
+    options.steps = DefaultSteps;
+    EXPECT_TRUE(roadFitsBands(options));
+    BatchOptions previewing = options;
+    previewing.previews = { { Step::PreviewReal, "p.bmp" } };
+    EXPECT_FALSE(roadFitsBands(previewing));
+    BatchOptions noFull = options;
+    noFull.fullPicture.clear();
+    EXPECT_FALSE(roadFitsBands(noFull));
+}
+
+} // namespace
+} // namespace quilbrix
