@@ -244,8 +244,20 @@ void BM_Save_SampleLevelUnflushed(benchmark::State& bench)
 BENCHMARK(BM_Save_SampleLevelUnflushed)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // One run of `quilbrix-batch --sprites ... --background ... --full ...`:
-// the pictures read, the five steps, the four files written.
+// the pictures read band by band, the five steps, the four files written.
 void BM_Batch_7_WholeRoad(benchmark::State& bench)
+{
+    const BatchOptions options = roadOptions();
+    for (auto _ : bench) {
+        WorkingState state;
+        benchmark::DoNotOptimize(runBandedRoad(state, options, RoadEvents {}));
+    }
+}
+BENCHMARK(BM_Batch_7_WholeRoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// The same road on whole planes, as the window holds them: each picture
+// loaded, then each step over the planes.
+void BM_Batch_7_WholeRoadOnPlanes(benchmark::State& bench)
 {
     const BatchOptions options = roadOptions();
     for (auto _ : bench) {
@@ -253,7 +265,7 @@ void BM_Batch_7_WholeRoad(benchmark::State& bench)
         benchmark::DoNotOptimize(runRoad(state, options, RoadEvents {}));
     }
 }
-BENCHMARK(BM_Batch_7_WholeRoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Batch_7_WholeRoadOnPlanes)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // `quilbrix-batch --decode --plane-size 2048x2048` on the files of the road.
 void BM_Batch_8_Decode(benchmark::State& bench)
@@ -301,7 +313,7 @@ void roadBuildSave(benchmark::State& bench, const Surface& plane, int tileSize)
     options.steps = { Step::Build, Step::Save };
     for (auto _ : bench) {
         WorkingState state;
-        benchmark::DoNotOptimize(runRoad(state, options, RoadEvents {}));
+        benchmark::DoNotOptimize(runBandedRoad(state, options, RoadEvents {}));
     }
 }
 

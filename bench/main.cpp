@@ -62,6 +62,8 @@ public:
                 "BM_PlainPassTwoPlanesIntoThird_2048" },
             { "default road of a 2048 x 2048 level / reading its three files", "BM_Batch_7_WholeRoad",
                 "BM_Batch_0_ReadFiles" },
+            { "default road on whole planes / band by band (2048 x 2048)", "BM_Batch_7_WholeRoadOnPlanes",
+                "BM_Batch_7_WholeRoad" },
             { "drawing both matrices after a 2048 x 2048 build / the build", "BM_Batch_9_DrawMatrices",
                 "BM_Batch_5_Build" },
             { "save, flushed / unflushed (2048 x 2048)", "BM_Batch_6_Save", "BM_Batch_6_SaveUnflushed" },
