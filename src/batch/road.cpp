@@ -7,6 +7,7 @@
 #include "pictures/picture_file.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
+#include "prepare/overlay_preview.h"
 #include "prepare/virtual_mask.h"
 #include "tiles/overflow_warning.h"
 
@@ -64,6 +65,28 @@ void warnAfterBuild(const StepContext& context, const RoadEvents& events)
         events.warning(warning);
 }
 
+// Runs `preview(i)` for each preview of the options in turn, which writes
+// its picture, and adds the file to those written. The first failure stops
+// there; the files written before stay, whole, and the message says so,
+// that whoever reads it does not think the level was lost with the preview.
+template <class Preview>
+void writePreviews(const BatchOptions& options, StepContext& context, Preview&& preview)
+{
+    for (std::size_t i = 0; i < options.previews.size(); ++i) {
+        try {
+            preview(i);
+        } catch (const Error& failure) {
+            if (context.filesWritten.empty())
+                throw;
+            std::string written;
+            for (const std::string& file : context.filesWritten)
+                written += (written.empty() ? "" : ", ") + file;
+            throw Error(std::string(failure.what()) + " ; fichiers déjà écrits, complets : " + written);
+        }
+        context.filesWritten.push_back(options.previews[i].file);
+    }
+}
+
 StepContext stepContext(const BatchOptions& options)
 {
     return StepContext { options.settings, options.outputFolder, options.spritePicture, {}, {} };
@@ -107,11 +130,25 @@ private:
     MaskChoice mask_;
 };
 
-// The cells of the two planes the build takes.
+// What the bands leave: the cells of the two planes the build takes, and
+// the full plane as each preview of the options leaves it.
 struct LevelCells {
     PlaneCells sprite;
     PlaneCells background;
+    std::vector<Surface> previews;
 };
+
+// Paints one row of a preview over `full`, as the preview's command paints
+// the full plane.
+void previewRow(
+    Step preview, const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask)
+{
+    switch (preview) {
+    case Step::PreviewReal: previewTrueColoursRow(sprite, background, full, width, mask); break;
+    case Step::PreviewTi89: previewOnCalculatorRow(sprite, background, full, width, mask, Ti89Palette); break;
+    default: previewOnCalculatorRow(sprite, background, full, width, mask, Ti92Palette); break;
+    }
+}
 
 // About this many pixels of each plane make a band: three planes of them,
 // with the file bytes they come from, stay in the processor's cache.
@@ -134,7 +171,10 @@ std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps&
         return std::nullopt;
 
     const int tile = options.tileSize;
-    LevelCells cells { PlaneCells(width, height, tile), PlaneCells(width, height, tile) };
+    LevelCells cells { PlaneCells(width, height, tile), PlaneCells(width, height, tile), {} };
+    // Every pixel of each is painted, band by band.
+    for (std::size_t i = 0; i < options.previews.size(); ++i)
+        cells.previews.emplace_back(width, height, Unfilled {});
     // Bands of whole cell rows over the plane's cells, then bands over the
     // rows below them, which no cell takes but which are decoded all the
     // same, since a fault there fails the road as a whole plane's would.
@@ -159,6 +199,16 @@ std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps&
         Colour* f = full.band(first, count);
         for (int i = 0; i < count; ++i)
             steps(pixelRow(s, i), pixelRow(b, i), pixelRow(f, i), width);
+        // Each preview paints over the full plane as the one before left it.
+        const Colour* under = f;
+        for (std::size_t k = 0; k < options.previews.size(); ++k) {
+            Colour* painted = cells.previews[k].row(first);
+            std::copy_n(under, static_cast<std::size_t>(count) * static_cast<std::size_t>(width), painted);
+            for (int i = 0; i < count; ++i)
+                previewRow(options.previews[k].preview, pixelRow(s, i), pixelRow(b, i), pixelRow(painted, i),
+                    width, options.settings.mask);
+            under = painted;
+        }
         const Colour* spriteLines[32];
         const Colour* backgroundLines[32];
         for (int top = first; top + tile <= first + count && top < cellEnd; top += tile) {
@@ -199,29 +249,18 @@ RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const Road
             warnAfterBuild(context, events);
     }
 
-    for (const PreviewOutput& preview : options.previews) {
-        try {
-            run(stepInfo(preview.preview), context);
-            writeFullPlane(state, preview.file);
-        } catch (const Error& failure) {
-            // The files written before stay, whole: whoever reads the
-            // message must not think the level was lost with the preview.
-            if (context.filesWritten.empty())
-                throw;
-            std::string written;
-            for (const std::string& file : context.filesWritten)
-                written += (written.empty() ? "" : ", ") + file;
-            throw Error(std::string(failure.what()) + " ; fichiers déjà écrits, complets : " + written);
-        }
-        context.filesWritten.push_back(preview.file);
-    }
+    writePreviews(options, context, [&](std::size_t i) {
+        const PreviewOutput& preview = options.previews[i];
+        run(stepInfo(preview.preview), context);
+        writeFullPlane(state, preview.file);
+    });
     return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };
 }
 
 bool roadFitsBands(const BatchOptions& options)
 {
     if (options.help || options.decode || options.spritePicture.empty() || options.backgroundPicture.empty()
-        || options.fullPicture.empty() || !options.previews.empty())
+        || options.fullPicture.empty())
         return false;
     const auto build = std::find_if_not(options.steps.begin(), options.steps.end(), isPreparation);
     if (build == options.steps.end() || *build != Step::Build)
@@ -261,6 +300,14 @@ RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, cons
         const StepInfo& save = stepInfo(Step::Save);
         runStep(events, save.label, [&] { save.run(state, context); });
     }
+    // The previews were painted with the bands; they are written now, in
+    // the order and with the steps' events runRoad gives them.
+    writePreviews(options, context, [&](std::size_t i) {
+        const PreviewOutput& preview = options.previews[i];
+        runStep(events, stepInfo(preview.preview).label, [] {});
+        replaceFile(pathFromUtf8(preview.file), encodePictureFile(cells->previews[i], preview.file));
+        cells->previews[i] = Surface();
+    });
     return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };
 }
 

@@ -56,8 +56,9 @@ void writeFullPlane(WorkingState& state, const std::string& file);
 RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
 
 // Whether the road of `options` can go band by band: the three pictures
-// given, steps that are preparation commands (cut-out, four greys, mask)
-// followed by the build and, maybe, the save, and no preview to write.
+// given, and steps that are preparation commands (cut-out, four greys,
+// mask) followed by the build and, maybe, the save; previews to write may
+// follow.
 bool roadFitsBands(const BatchOptions& options);
 
 // The label of the banded road's first step, while the bands go.
@@ -66,11 +67,12 @@ inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 // runRoad's road, for options that fit bands, without ever holding a whole
 // plane: the three pictures are read a band of rows at a time, every
 // preparation step runs on the band while it is in the processor's cache,
-// and the band's cells go to the build. The files written, the maps,
-// strips, matrices and counts it leaves and the outcome are runRoad's; the
-// planes of `state` are left as they were. The events tell one step,
-// BandsLabel, for the bands, then the build and the save as runRoad tells
-// them.
+// and the band's cells go to the build; the previews are painted band by
+// band into a full plane each, kept until they are written. The files
+// written, the maps, strips, matrices and counts it leaves and the outcome
+// are runRoad's; the planes of `state` are left as they were. The events
+// tell one step, BandsLabel, for the bands, then the build, the save and
+// the previews as runRoad tells them.
 //
 // Any other road, or pictures of different sizes, is run by runRoad; so is
 // the whole road again when an error comes up while the bands go, so that

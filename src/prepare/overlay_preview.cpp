@@ -80,25 +80,52 @@ struct ScreenColours {
     }
 };
 
-template <MaskChoice Mask>
-void previewOnCalculator(
-    const Surface& sprite, const Surface& background, Surface& full, const Palette& palette, Gauge& gauge)
-{
-    const ScreenColours screen { palette.black, palette.darkGrey, palette.lightGrey, palette.white };
-    walkPreview(sprite, background, full, gauge,
-        [screen](Colour* out, const Colour* s, const Colour* g, int first, int last) {
-            if (g != nullptr) {
-                for (int x = first; x < last; ++x) {
-                    const Colour sv = s[x], gv = g[x], under = out[x];
-                    out[x] = screen.sprite<Mask>(sv, screen.background(gv, under));
-                }
-            } else {
-                for (int x = first; x < last; ++x) {
-                    const Colour sv = s[x], under = out[x];
-                    out[x] = screen.sprite<Mask>(sv, under);
-                }
+// Paints columns [first, last) of a row in a calculator's screen colours,
+// `g` being the background's row where it lies, or nullptr.
+template <MaskChoice Mask> struct CalculatorPainter {
+    ScreenColours screen;
+
+    void operator()(Colour* out, const Colour* s, const Colour* g, int first, int last) const
+    {
+        if (g != nullptr) {
+            for (int x = first; x < last; ++x) {
+                const Colour sv = s[x], gv = g[x], under = out[x];
+                out[x] = screen.sprite<Mask>(sv, screen.background(gv, under));
             }
-        });
+        } else {
+            for (int x = first; x < last; ++x) {
+                const Colour sv = s[x], under = out[x];
+                out[x] = screen.sprite<Mask>(sv, under);
+            }
+        }
+    }
+};
+
+// The same in true colours. The full plane stores each pixel as a write
+// stores it: outside the background the InvalidColour read there becomes
+// Black.
+struct TrueColourPainter {
+    Colour maskGrey;
+
+    void operator()(Colour* out, const Colour* s, const Colour* g, int first, int last) const
+    {
+        if (g != nullptr) {
+            for (int x = first; x < last; ++x) {
+                const Colour sv = s[x], gv = g[x];
+                out[x] = Surface::storable(sv != maskGrey ? sv : gv);
+            }
+        } else {
+            for (int x = first; x < last; ++x) {
+                const Colour sv = s[x];
+                out[x] = sv != maskGrey ? Surface::storable(sv) : Black;
+            }
+        }
+    }
+};
+
+ScreenColours screenColours(const Palette& palette)
+{
+    return ScreenColours { palette.black, palette.darkGrey, palette.lightGrey, palette.white };
 }
 
 } // namespace
@@ -106,32 +133,37 @@ void previewOnCalculator(
 void previewTrueColours(
     const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask, Gauge& gauge)
 {
-    const Colour maskGrey = maskColour(mask);
-    walkPreview(sprite, background, full, gauge,
-        [maskGrey](Colour* out, const Colour* s, const Colour* g, int first, int last) {
-            // The full plane stores each pixel as a write stores it: outside
-            // the background the InvalidColour read there becomes Black.
-            if (g != nullptr) {
-                for (int x = first; x < last; ++x) {
-                    const Colour sv = s[x], gv = g[x];
-                    out[x] = Surface::storable(sv != maskGrey ? sv : gv);
-                }
-            } else {
-                for (int x = first; x < last; ++x) {
-                    const Colour sv = s[x];
-                    out[x] = sv != maskGrey ? Surface::storable(sv) : Black;
-                }
-            }
-        });
+    walkPreview(sprite, background, full, gauge, TrueColourPainter { maskColour(mask) });
 }
 
 void previewOnCalculator(const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask,
     const Palette& palette, Gauge& gauge)
 {
     if (mask == MaskChoice::Black)
-        previewOnCalculator<MaskChoice::Black>(sprite, background, full, palette, gauge);
+        walkPreview(
+            sprite, background, full, gauge, CalculatorPainter<MaskChoice::Black> { screenColours(palette) });
     else
-        previewOnCalculator<MaskChoice::White>(sprite, background, full, palette, gauge);
+        walkPreview(
+            sprite, background, full, gauge, CalculatorPainter<MaskChoice::White> { screenColours(palette) });
+}
+
+void previewTrueColoursRow(
+    const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask)
+{
+    const TrueColourPainter paint { maskColour(mask) };
+    runVectorised([&] { paint(full, sprite, background, 0, width); });
+}
+
+void previewOnCalculatorRow(const Colour* sprite, const Colour* background, Colour* full, int width,
+    MaskChoice mask, const Palette& palette)
+{
+    if (mask == MaskChoice::Black) {
+        const CalculatorPainter<MaskChoice::Black> paint { screenColours(palette) };
+        runVectorised([&] { paint(full, sprite, background, 0, width); });
+    } else {
+        const CalculatorPainter<MaskChoice::White> paint { screenColours(palette) };
+        runVectorised([&] { paint(full, sprite, background, 0, width); });
+    }
 }
 
 } // namespace quilbrix

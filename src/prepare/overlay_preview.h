@@ -41,4 +41,12 @@ void previewTrueColours(
 void previewOnCalculator(const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask,
     const Palette& palette, Gauge& gauge);
 
+// The same rules on one row of each plane, without the gauge, for a road
+// that takes planes of one size a band of rows at a time: `full` is the
+// full plane's row, painted as the commands paint it.
+void previewTrueColoursRow(
+    const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask);
+void previewOnCalculatorRow(const Colour* sprite, const Colour* background, Colour* full, int width,
+    MaskChoice mask, const Palette& palette);
+
 } // namespace quilbrix

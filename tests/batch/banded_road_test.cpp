@@ -73,6 +73,12 @@ struct Case {
     std::vector<Step> steps;
     Kind sprite, background, full;
     Settings settings;
+    std::vector<Step> previews = {}; // written as preview0.bmp, preview1.png, ...
+    // Some pixels of the sprite and background planes in the four greys,
+    // the others not: a calculator preview without the four greys step
+    // paints the first and lets the full plane, as the preview before left
+    // it, show under the others.
+    bool someGreys = false;
 };
 
 Settings otherSettings()
@@ -90,6 +96,9 @@ std::vector<Case> cases()
         = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save };
     return {
         { "default road", 16, 7, 5, 5, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
+        // Each preview paints over what the one before left.
+        { "previews", 8, 11, 6, 2, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, otherSettings(),
+            { Step::PreviewTi89, Step::PreviewReal, Step::PreviewTi92, Step::PreviewTi89 } },
         // Many bands, the sprite read from the top, the others from the
         // bottom.
         { "tall, mixed row orders", 8, 40, 90, 3, road, Kind::TopDownBmp, Kind::Bmp, Kind::TopDownBmp, {} },
@@ -97,7 +106,7 @@ std::vector<Case> cases()
             { Step::FourGreys, Step::CutOut, Step::VirtualMask, Step::VirtualMask, Step::Build }, Kind::Bmp,
             Kind::Png, Kind::Bmp, otherSettings() },
         { "build and save alone", 8, 9, 9, 0, { Step::Build, Step::Save }, Kind::Bmp, Kind::Bmp, Kind::Png,
-            {} },
+            {}, { Step::PreviewReal, Step::PreviewTi89 }, true },
         // Wider than a band's share: one cell row per band.
         { "wide", 32, 130, 2, 9, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, otherSettings() },
         { "smaller than a cell", 16, 0, 0, 11, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
@@ -130,6 +139,13 @@ BatchOptions optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
         level.full = level.background;
     } else {
         level = testing::trueColourLevel(seed, c.tileSize, c.cols, c.rows, c.extra);
+    }
+    if (c.someGreys) {
+        const Colour greys[] = { Black, DarkGrey, LightGrey, White };
+        for (Surface* plane : { &level.sprite, &level.background })
+            for (int y = 0; y < plane->height(); ++y)
+                for (int x = (y % 3); x < plane->width(); x += 3)
+                    plane->row(y)[x] = greys[static_cast<std::size_t>(x + y) % 4];
     }
     BatchOptions options;
     const struct {
@@ -173,14 +189,21 @@ TEST(BandedRoad, LeavesTheFilesMapsAndCountsOfTheRoad)
         SCOPED_TRACE(c.name);
         const TempFolder inputs, whole, banded;
         BatchOptions options = optionsFor(c, ++seed, inputs);
+        const auto into = [&](const TempFolder& output) {
+            options.outputFolder = utf8Text(output.path());
+            options.previews.clear();
+            for (std::size_t i = 0; i < c.previews.size(); ++i)
+                options.previews.push_back({ c.previews[i],
+                    utf8Text(output / ("preview" + std::to_string(i) + (i % 2 != 0 ? ".png" : ".bmp"))) });
+        };
+        into(whole);
         ASSERT_TRUE(roadFitsBands(options));
         WorkingState a, b;
-        options.outputFolder = utf8Text(whole.path());
         const RoadOutcome expected = runRoad(a, options, RoadEvents {});
-        options.outputFolder = utf8Text(banded.path());
+        into(banded);
         const RoadOutcome got = runBandedRoad(b, options, RoadEvents {});
 
-        EXPECT_EQ(whole.names().size(), c.steps.back() == Step::Save ? 4u : 0u);
+        EXPECT_EQ(whole.names().size(), (c.steps.back() == Step::Save ? 4u : 0u) + c.previews.size());
         EXPECT_EQ(whole.names(), banded.names());
         for (const std::string& name : whole.names())
             EXPECT_EQ(readBytes(whole / name), readBytes(banded / name)) << name;
@@ -248,6 +271,11 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
                 options.fullPicture = utf8Text(inputs / "absent.bmp");
             },
             true },
+        { "preview into a missing folder, after the save",
+            [](BatchOptions& options, const TempFolder&) {
+                options.previews = { { Step::PreviewReal, "" } };
+            },
+            true },
         { "pictures of different sizes",
             [](BatchOptions& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "small.bmp", encodeBmp24(Surface(40, 30, 0x808080)));
@@ -261,12 +289,19 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
         BatchOptions options = optionsFor(c, 3, inputs);
         spoiler.spoil(options, inputs);
         const auto outcome = [&](auto road, const TempFolder& output) {
-            options.outputFolder = utf8Text(output.path());
+            const std::string folder = utf8Text(output.path());
+            options.outputFolder = folder;
+            for (PreviewOutput& preview : options.previews)
+                preview.file = folder + "/absent/apercu.bmp";
             WorkingState state;
             try {
                 road(state, options, RoadEvents {});
             } catch (const Error& error) {
-                return std::string(error.what());
+                // The output folder named as one, whichever it is.
+                std::string message = error.what();
+                for (std::size_t at; (at = message.find(folder)) != std::string::npos;)
+                    message.replace(at, folder.size(), "OUT");
+                return message;
             }
             return std::string("no error");
         };
@@ -279,7 +314,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
     }
 }
 
-TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePictures)
+TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePicturesPreviewsAfter)
 {
     BatchOptions options;
     options.spritePicture = "s.bmp";
@@ -305,7 +340,7 @@ TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePictures)
     EXPECT_TRUE(roadFitsBands(options));
     BatchOptions previewing = options;
     previewing.previews = { { Step::PreviewReal, "p.bmp" } };
-    EXPECT_FALSE(roadFitsBands(previewing));
+    EXPECT_TRUE(roadFitsBands(previewing));
     BatchOptions noFull = options;
     noFull.fullPicture.clear();
     EXPECT_FALSE(roadFitsBands(noFull));
