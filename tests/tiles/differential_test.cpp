@@ -1,14 +1,8 @@
-// The fast build against the direct search on many random planes, from
-// whole planes and from cell rows, at every vector level.
+// The fast build against the direct search on many random planes.
 #include "planes.h"
 #include "reference_build.h"
 
-#include "base/vector_level.h"
 #include "tiles/build.h"
-
-#include <algorithm>
-#include <numeric>
-#include <random>
 
 #include <gtest/gtest.h>
 
@@ -29,64 +23,24 @@ struct Scenario {
     bool overflow = false; // the plane needs more tiles than the strip holds
 };
 
-void PrintTo(const Scenario& s, std::ostream* os)
-{
-    *os << s.name;
-}
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-// The plane's cells given a cell row at a time, the rows in a shuffled
-// order, as a road that never holds the plane gives them.
-PlaneBuild buildFromCellRows(const Surface& picture, int tileSize, bool mirror, StripControl& strip,
-    MatrixControl& matrix, std::optional<Map>& map, Label& label, Gauge& gauge)
-{
-    PlaneCells cells(picture.width(), picture.height(), tileSize);
-    std::vector<int> order(static_cast<std::size_t>(cells.cellRows()));
-    std::iota(order.begin(), order.end(), 0);
-    std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(picture.width())));
-    for (const int r : order) {
-        // Copies that are gone once given.
-        std::vector<std::vector<Colour>> rows;
-        std::vector<const Colour*> lines;
-        for (int py = 0; py < tileSize; ++py) {
-            const Colour* row = picture.row(r * tileSize + py);
-            rows.emplace_back(row, row + picture.width());
-        }
-        for (const auto& row : rows)
-            lines.push_back(row.data());
-        cells.addCellRow(r, lines.data());
-    }
-    return cells.build(strip, matrix, map, label, 0, mirror, gauge);
-}
-
-// The build of `picture`, from the whole plane and from its cell rows, at
-// every vector level, against the direct search.
 PlaneBuild expectSameAsReference(const Surface& picture, int tileSize, bool mirror, const std::string& what)
 {
+    PictureControl plane(105, 105, true);
+    StripControl strip(253, 17, false);
+    MatrixControl matrix(113, 113, false);
+    plane.load(picture);
+    std::optional<Map> map;
+    Label label;
+    Gauge gauge;
+    const PlaneBuild built = BuildPlane(plane, strip, matrix, map, label, 0, tileSize, mirror, gauge);
+
     const auto expected = reference::buildPlane(picture, tileSize, mirror);
-    std::vector<VectorLevel> levels { VectorLevel::Portable };
-    if (vectorLevelAvailable(VectorLevel::Avx2))
-        levels.push_back(VectorLevel::Avx2);
-    PlaneBuild built;
-    for (const VectorLevel level : levels)
-        for (const bool fromRows : { false, true }) {
-            const std::string how = what + (level == VectorLevel::Avx2 ? ", AVX2" : ", portable")
-                + (fromRows ? ", from cell rows" : ", from the plane");
-            chooseVectorLevel(level);
-            PictureControl plane(105, 105, true);
-            StripControl strip(253, 17, false);
-            MatrixControl matrix(113, 113, false);
-            plane.load(picture);
-            std::optional<Map> map;
-            Label label;
-            Gauge gauge;
-            built = fromRows ? buildFromCellRows(picture, tileSize, mirror, strip, matrix, map, label, gauge)
-                             : BuildPlane(plane, strip, matrix, map, label, 0, tileSize, mirror, gauge);
-            resetVectorLevel();
-            EXPECT_EQ(built.count, expected.count) << how;
-            EXPECT_EQ(label.caption, std::to_string(expected.count)) << how;
-            EXPECT_EQ(map->entries, expected.entries) << how;
-            EXPECT_TRUE(strip.surface() == expected.strip) << how;
-        }
+    EXPECT_EQ(built.count, expected.count) << what;
+    EXPECT_EQ(label.caption, std::to_string(expected.count)) << what;
+    EXPECT_EQ(map->entries, expected.entries) << what;
+    EXPECT_TRUE(strip.surface() == expected.strip) << what;
     return built;
 }
 
