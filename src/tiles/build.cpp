@@ -171,21 +171,22 @@ private:
         for (int c0 = 0; c0 < cols; c0 += Chunk) {
             const int c1 = std::min(cols, c0 + Chunk);
             if (inside) {
-                std::memset(lanes, 0, sizeof lanes);
-                for (int py = 0; py < Size; ++py) {
-                    const Colour* line = lines[py];
 #ifdef QUILBRIX_AVX2_PATH
-                    if (avx2) {
-                        for (int c = c0; c < c1; ++c)
-                            addRowToLanesAvx2<Size>(lanes[c - c0], line + c * Size, py);
-                        continue;
-                    }
-#endif
+                if (avx2) {
                     for (int c = c0; c < c1; ++c)
-                        addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
+                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c);
+                } else
+#endif
+                {
+                    std::memset(lanes, 0, sizeof lanes);
+                    for (int py = 0; py < Size; ++py) {
+                        const Colour* line = lines[py];
+                        for (int c = c0; c < c1; ++c)
+                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
+                    }
+                    for (int c = c0; c < c1; ++c)
+                        chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
                 }
-                for (int c = c0; c < c1; ++c)
-                    chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
             } else {
                 for (int c = c0; c < c1; ++c) {
                     readCell<Size>(*plane_, c, r, cell);

@@ -109,23 +109,6 @@ QUILBRIX_TARGET_AVX2 bool cellEqualsAvx2(const Colour* const* lines, int c, cons
     }
     return _mm256_testz_si256(differ, differ) != 0;
 }
-
-// addRowToLanes on AVX2, eight pixels a step: the compiler widens the
-// portable loop's 64-bit product as a full 64 × 64 multiply, three
-// multiplications where one vpmuludq, which multiplies the low halves of
-// its 64-bit words, gives the same product of the two halves.
-template <int Size> QUILBRIX_TARGET_AVX2 void addRowToLanesAvx2(std::uint64_t* lanes, const Colour* row, int py)
-{
-    static_assert(Size % 8 == 0);
-    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
-    for (int i = 0; i < Size; i += 8) {
-        const __m256i keyed = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i)));
-        const __m256i products = _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32));
-        auto* lane = reinterpret_cast<__m256i*>(lanes + i / 2);
-        _mm256_storeu_si256(lane, _mm256_add_epi64(_mm256_loadu_si256(lane), products));
-    }
-}
 #endif
 
 // The sum of a tile's lanes.
@@ -164,6 +147,34 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
         addRowToHash<Size>(sum, image + py * Size, py);
     return finishHash(sum);
 }
+
+#ifdef QUILBRIX_AVX2_PATH
+// The finished hash of cell c of a cell row whose pixel rows start at
+// lines[0..Size), on AVX2: tileHash of the cell, its products summed in
+// registers rather than in lanes kept in memory row after row.
+template <int Size> QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(const Colour* const* lines, int c)
+{
+    static_assert(Size % 8 == 0);
+    // Two sums, so that the additions of neighbouring steps do not wait on
+    // each other.
+    __m256i sums[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
+    const std::uint32_t* keys = detail::TileHashKeys.data();
+    for (int py = 0; py < Size; ++py) {
+        const Colour* row = lines[py] + c * Size;
+        for (int i = 0; i < Size; i += 8, keys += 8) {
+            const __m256i keyed
+                = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys)));
+            __m256i& sum = sums[(i / 8) & 1];
+            sum = _mm256_add_epi64(sum, _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32)));
+        }
+    }
+    const __m256i sum = _mm256_add_epi64(sums[0], sums[1]);
+    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    half = _mm_add_epi64(half, _mm_unpackhi_epi64(half, half));
+    return finishHash(static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)));
+}
+#endif
 
 // Hashes of the mirror images of a Size × Size image held row by row:
 // left-right, top-bottom and both ways, each the tileHash of that image.

@@ -174,22 +174,25 @@ TEST_F(VectorPaths, TileFileWriterGivesThePortableBytes)
 }
 
 #ifdef QUILBRIX_AVX2_PATH
-// The build hashes a plane's cells with the AVX2 sums and the tiles it
-// stores with the portable ones: a cell finds the mirror image of a stored
-// tile only if both give the same hash, for any pixels, the high byte too.
-template <int Size> void expectSameLanes(std::mt19937& rng)
+// The build hashes a plane's cells on AVX2 and the tiles it stores with the
+// portable sums: a cell finds the mirror image of a stored tile only if
+// both give the same hash, for any pixels, the high byte too.
+template <int Size> void expectSameHashes(std::mt19937& rng)
 {
     std::uniform_int_distribution<Colour> any;
     for (int trial = 0; trial < 200; ++trial) {
-        std::uint64_t portable[Size / 2] = {}, wide[Size / 2] = {};
-        std::vector<Colour> tile(Size * Size);
-        for (Colour& c : tile)
+        // A cell row of two cells; cell 1 is hashed.
+        std::vector<Colour> rows(static_cast<std::size_t>(2 * Size * Size));
+        for (Colour& c : rows)
             c = any(rng);
+        const Colour* lines[Size];
+        std::vector<Colour> tile(Size * Size);
         for (int py = 0; py < Size; ++py) {
-            addRowToLanes<Size>(portable, tile.data() + py * Size, py);
-            addRowToLanesAvx2<Size>(wide, tile.data() + py * Size, py);
+            lines[py] = rows.data() + py * 2 * Size;
+            std::copy_n(lines[py] + Size, Size, tile.begin() + py * Size);
         }
-        ASSERT_TRUE(std::equal(portable, portable + Size / 2, wide)) << Size << " pixels, trial " << trial;
+        ASSERT_EQ(cellHashAvx2<Size>(lines, 1), tileHash<Size>(tile.data()))
+            << Size << " pixels, trial " << trial;
     }
 }
 
@@ -229,14 +232,14 @@ TEST_F(VectorPaths, CellComparisonsFindEveryDifference)
     expectSameComparisons<32>(rng);
 }
 
-TEST_F(VectorPaths, TileHashGivesThePortableSums)
+TEST_F(VectorPaths, CellHashGivesThePortableHash)
 {
     if (!vectorLevelAvailable(VectorLevel::Avx2))
         GTEST_SKIP() << "AVX2 does not run on this processor";
     std::mt19937 rng(17);
-    expectSameLanes<8>(rng);
-    expectSameLanes<16>(rng);
-    expectSameLanes<32>(rng);
+    expectSameHashes<8>(rng);
+    expectSameHashes<16>(rng);
+    expectSameHashes<32>(rng);
 }
 #endif
 
