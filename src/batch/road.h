@@ -64,8 +64,9 @@ bool roadFitsBands(const BatchOptions& options);
 // The label of the banded road's first step, while the bands go.
 inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 
-// runRoad's road, for options that fit bands, without ever holding a whole
-// plane: the three pictures are read a band of rows at a time, every
+// runRoad's road, for options that fit bands, without holding the planes:
+// the three pictures are read a band of rows at a time (a bitmap from its
+// file; a PNG, which cannot be read so, decoded whole first), every
 // preparation step runs on the band while it is in the processor's cache,
 // and the band's cells go to the build; the previews are painted band by
 // band into a full plane each, kept until they are written. The files
