@@ -125,6 +125,17 @@ void writePicture(const Surface& picture, Kind kind, const std::filesystem::path
     testing::writeBytes(file, kind == Kind::TopDownBmp ? topDown(bytes) : bytes);
 }
 
+// Every other preview as PNG, where the program writes PNG.
+const char* previewExtension(std::size_t i)
+{
+#ifdef QUILBRIX_HAS_PNG
+    return i % 2 != 0 ? ".png" : ".bmp";
+#else
+    (void)i;
+    return ".bmp";
+#endif
+}
+
 const char* extensionOf(Kind kind)
 {
     return kind == Kind::Png ? ".png" : ".bmp";
@@ -194,7 +205,7 @@ TEST(BandedRoad, LeavesTheFilesMapsAndCountsOfTheRoad)
             options.previews.clear();
             for (std::size_t i = 0; i < c.previews.size(); ++i)
                 options.previews.push_back({ c.previews[i],
-                    utf8Text(output / ("preview" + std::to_string(i) + (i % 2 != 0 ? ".png" : ".bmp"))) });
+                    utf8Text(output / ("preview" + std::to_string(i) + previewExtension(i))) });
         };
         into(whole);
         ASSERT_TRUE(roadFitsBands(options));
