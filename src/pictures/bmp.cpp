@@ -474,7 +474,6 @@ Surface decodeBmp(const std::uint8_t* data, std::size_t size)
 struct BmpBands::Reader {
     Layout layout;
     std::uint64_t stride;
-    std::uint64_t fileSize;
     BmpSource read;
     std::unique_ptr<std::uint8_t[]> buffer; // the bytes of one band
     std::size_t bufferSize = 0;
@@ -486,7 +485,7 @@ BmpBands::BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint
     assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
     Layout layout = readHeaders(prefix, prefixSize);
     const std::uint64_t stride = checkExtent(layout, fileSize);
-    reader_.reset(new Reader { layout, stride, fileSize, std::move(read), nullptr, 0 });
+    reader_.reset(new Reader { layout, stride, std::move(read), nullptr, 0 });
 }
 
 BmpBands::~BmpBands() = default;

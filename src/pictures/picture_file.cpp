@@ -61,15 +61,20 @@ PictureReader::PictureReader(const std::string& path, PictureFormats formats)
             + std::to_string(MaxPictureFileSize) + " au plus)");
 #ifdef QUILBRIX_HAS_PNG
     if (isPng(path)) {
-        png_.emplace([file = file_.get()](std::uint64_t offset, std::uint8_t* into,
-                         std::size_t count) { return file->readAt(offset, into, count); },
-            file_->size());
+        png_.emplace(source(), file_->size());
         return;
     }
 #endif
     header_ = file_->read(0, BmpHeaderBytes);
     // A file that shrank since it was opened is judged by what it holds.
     checkBmpHeader(header_.data(), header_.size(), checkedSize());
+}
+
+BmpSource PictureReader::source() const
+{
+    return [file = file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+        return file->readAt(offset, into, count);
+    };
 }
 
 std::uint64_t PictureReader::checkedSize() const
@@ -85,19 +90,13 @@ Surface PictureReader::decode() const
 #endif
     // The pixels go straight from the file into the surface, a band of
     // rows at a time.
-    return decodeBmp(header_.data(), header_.size(), checkedSize(),
-        [file = file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-            return file->readAt(offset, into, count);
-        });
+    return decodeBmp(header_.data(), header_.size(), checkedSize(), source());
 }
 
 PictureBands::PictureBands(const PictureReader& picture)
 {
     if (!picture.header_.empty()) {
-        BmpBands bmp(picture.header_.data(), picture.header_.size(), picture.checkedSize(),
-            [file = picture.file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-                return file->readAt(offset, into, count);
-            });
+        BmpBands bmp(picture.header_.data(), picture.header_.size(), picture.checkedSize(), picture.source());
         if (bmp.rowsStored()) {
             width_ = bmp.width();
             height_ = bmp.height();

@@ -123,9 +123,14 @@ struct TrueColourPainter {
     }
 };
 
-ScreenColours screenColours(const Palette& palette)
+// Calls `use` with the calculator painter of `mask` and `palette`.
+template <class Use> void withCalculatorPainter(MaskChoice mask, const Palette& palette, Use&& use)
 {
-    return ScreenColours { palette.black, palette.darkGrey, palette.lightGrey, palette.white };
+    const ScreenColours screen { palette.black, palette.darkGrey, palette.lightGrey, palette.white };
+    if (mask == MaskChoice::Black)
+        use(CalculatorPainter<MaskChoice::Black> { screen });
+    else
+        use(CalculatorPainter<MaskChoice::White> { screen });
 }
 
 } // namespace
@@ -139,12 +144,8 @@ void previewTrueColours(
 void previewOnCalculator(const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask,
     const Palette& palette, Gauge& gauge)
 {
-    if (mask == MaskChoice::Black)
-        walkPreview(
-            sprite, background, full, gauge, CalculatorPainter<MaskChoice::Black> { screenColours(palette) });
-    else
-        walkPreview(
-            sprite, background, full, gauge, CalculatorPainter<MaskChoice::White> { screenColours(palette) });
+    withCalculatorPainter(
+        mask, palette, [&](const auto& paint) { walkPreview(sprite, background, full, gauge, paint); });
 }
 
 void previewTrueColoursRow(
@@ -157,13 +158,8 @@ void previewTrueColoursRow(
 void previewOnCalculatorRow(const Colour* sprite, const Colour* background, Colour* full, int width,
     MaskChoice mask, const Palette& palette)
 {
-    if (mask == MaskChoice::Black) {
-        const CalculatorPainter<MaskChoice::Black> paint { screenColours(palette) };
-        runVectorised([&] { paint(full, sprite, background, 0, width); });
-    } else {
-        const CalculatorPainter<MaskChoice::White> paint { screenColours(palette) };
-        runVectorised([&] { paint(full, sprite, background, 0, width); });
-    }
+    withCalculatorPainter(mask, palette,
+        [&](const auto& paint) { runVectorised([&] { paint(full, sprite, background, 0, width); }); });
 }
 
 } // namespace quilbrix

@@ -72,7 +72,9 @@ struct Case {
     int cols, rows, extra; // the level's cells, and pixels past them
     std::vector<Step> steps;
     Kind sprite, background, full;
-    Settings settings;
+    // The default settings, or the white mask, no mirrors and thresholds
+    // out of order.
+    bool otherSettings;
     std::vector<Step> previews = {}; // written as preview0.bmp, preview1.png, ...
     // Some pixels of the sprite and background planes in the four greys,
     // the others not: a calculator preview without the four greys step
@@ -81,35 +83,27 @@ struct Case {
     bool someGreys = false;
 };
 
-Settings otherSettings()
-{
-    Settings settings;
-    settings.mask = MaskChoice::White;
-    settings.mirrorMatching = false;
-    settings.thresholds = Thresholds { 300, 200, 600 }; // out of order
-    return settings;
-}
-
 std::vector<Case> cases()
 {
     const std::vector<Step> road
         = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save };
     return {
-        { "default road", 16, 7, 5, 5, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
+        { "default road", 16, 7, 5, 5, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, false },
         // Each preview paints over what the one before left.
-        { "previews", 8, 11, 6, 2, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, otherSettings(),
+        { "previews", 8, 11, 6, 2, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, true,
             { Step::PreviewTi89, Step::PreviewReal, Step::PreviewTi92, Step::PreviewTi89 } },
         // Many bands, the sprite read from the top, the others from the
         // bottom.
-        { "tall, mixed row orders", 8, 40, 90, 3, road, Kind::TopDownBmp, Kind::Bmp, Kind::TopDownBmp, {} },
+        { "tall, mixed row orders", 8, 40, 90, 3, road, Kind::TopDownBmp, Kind::Bmp, Kind::TopDownBmp,
+            false },
         { "steps reordered and repeated", 32, 5, 4, 31,
             { Step::FourGreys, Step::CutOut, Step::VirtualMask, Step::VirtualMask, Step::Build }, Kind::Bmp,
-            Kind::Png, Kind::Bmp, otherSettings() },
+            Kind::Png, Kind::Bmp, true },
         { "build and save alone", 8, 9, 9, 0, { Step::Build, Step::Save }, Kind::Bmp, Kind::Bmp, Kind::Png,
-            {}, { Step::PreviewReal, Step::PreviewTi89 }, true },
+            false, { Step::PreviewReal, Step::PreviewTi89 }, true },
         // Wider than a band's share: one cell row per band.
-        { "wide", 32, 130, 2, 9, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, otherSettings() },
-        { "smaller than a cell", 16, 0, 0, 11, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, {} },
+        { "wide", 32, 130, 2, 9, road, Kind::Bmp, Kind::TopDownBmp, Kind::Bmp, true },
+        { "smaller than a cell", 16, 0, 0, 11, road, Kind::Bmp, Kind::Bmp, Kind::Bmp, false },
     };
 }
 
@@ -174,7 +168,11 @@ BatchOptions optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
     }
     options.tileSize = c.tileSize;
     options.steps = c.steps;
-    options.settings = c.settings;
+    if (c.otherSettings) {
+        options.settings.mask = MaskChoice::White;
+        options.settings.mirrorMatching = false;
+        options.settings.thresholds = Thresholds { 300, 200, 600 };
+    }
     return options;
 }
 

@@ -174,24 +174,36 @@ TEST_F(VectorPaths, TileFileWriterGivesThePortableBytes)
 }
 
 #ifdef QUILBRIX_AVX2_PATH
+// A cell row of three cells of random pixels, as the build reads a plane:
+// lines[py] is pixel row py, and `cell` a copy of the middle cell, as the
+// build keeps a tile.
+template <int Size> struct RandomCellRow {
+    std::vector<Colour> rows = std::vector<Colour>(static_cast<std::size_t>(3 * Size * Size));
+    const Colour* lines[Size];
+    std::vector<Colour> cell = std::vector<Colour>(static_cast<std::size_t>(Size * Size));
+
+    RandomCellRow(const RandomCellRow&) = delete; // `lines` point into `rows`
+
+    explicit RandomCellRow(std::mt19937& rng)
+    {
+        std::uniform_int_distribution<Colour> any;
+        for (Colour& p : rows)
+            p = any(rng);
+        for (int py = 0; py < Size; ++py) {
+            lines[py] = rows.data() + py * 3 * Size;
+            std::copy_n(lines[py] + Size, Size, cell.begin() + py * Size);
+        }
+    }
+};
+
 // The build hashes a plane's cells on AVX2 and the tiles it stores with the
 // portable sums: a cell finds the mirror image of a stored tile only if
 // both give the same hash, for any pixels, the high byte too.
 template <int Size> void expectSameHashes(std::mt19937& rng)
 {
-    std::uniform_int_distribution<Colour> any;
     for (int trial = 0; trial < 200; ++trial) {
-        // A cell row of two cells; cell 1 is hashed.
-        std::vector<Colour> rows(static_cast<std::size_t>(2 * Size * Size));
-        for (Colour& c : rows)
-            c = any(rng);
-        const Colour* lines[Size];
-        std::vector<Colour> tile(Size * Size);
-        for (int py = 0; py < Size; ++py) {
-            lines[py] = rows.data() + py * 2 * Size;
-            std::copy_n(lines[py] + Size, Size, tile.begin() + py * Size);
-        }
-        ASSERT_EQ(cellHashAvx2<Size>(lines, 1), tileHash<Size>(tile.data()))
+        const RandomCellRow<Size> row(rng);
+        ASSERT_EQ(cellHashAvx2<Size>(row.lines, 1), tileHash<Size>(row.cell.data()))
             << Size << " pixels, trial " << trial;
     }
 }
@@ -200,25 +212,16 @@ template <int Size> void expectSameHashes(std::mt19937& rng)
 // high byte too, wherever the one difference lies.
 template <int Size> void expectSameComparisons(std::mt19937& rng)
 {
-    std::uniform_int_distribution<Colour> any;
     std::uniform_int_distribution<int> bit(0, 31);
-    // A cell row of three cells; cell 1 is compared.
-    std::vector<Colour> rows(static_cast<std::size_t>(3 * Size * Size));
-    for (Colour& p : rows)
-        p = any(rng);
-    const Colour* lines[Size];
-    std::vector<Colour> image(Size * Size);
-    for (int py = 0; py < Size; ++py) {
-        lines[py] = rows.data() + py * 3 * Size;
-        std::copy_n(lines[py] + Size, Size, image.begin() + py * Size);
-    }
-    ASSERT_TRUE(cellEquals<Size>(lines, 1, image.data()));
-    ASSERT_TRUE(cellEqualsAvx2<Size>(lines, 1, image.data()));
+    RandomCellRow<Size> row(rng);
+    std::vector<Colour>& image = row.cell;
+    ASSERT_TRUE(cellEquals<Size>(row.lines, 1, image.data()));
+    ASSERT_TRUE(cellEqualsAvx2<Size>(row.lines, 1, image.data()));
     for (std::size_t i = 0; i < image.size(); ++i) {
         image[i] ^= Colour { 1 } << bit(rng);
-        ASSERT_FALSE(cellEquals<Size>(lines, 1, image.data())) << Size << " pixels, at " << i;
-        ASSERT_FALSE(cellEqualsAvx2<Size>(lines, 1, image.data())) << Size << " pixels, at " << i;
-        image[i] = lines[i / Size][Size + i % Size];
+        ASSERT_FALSE(cellEquals<Size>(row.lines, 1, image.data())) << Size << " pixels, at " << i;
+        ASSERT_FALSE(cellEqualsAvx2<Size>(row.lines, 1, image.data())) << Size << " pixels, at " << i;
+        image[i] = row.lines[i / Size][Size + i % Size];
     }
 }
 
