@@ -174,9 +174,9 @@ BENCHMARK(BM_Batch_5_Build)->Unit(benchmark::kMillisecond)->ComputeStatistics("m
 // save cost before it flushed its files and synced its folder.
 class UnflushedFiles final : public FileLayer {
 public:
-    std::error_code create(const std::filesystem::path& p, Handle& h) override
+    std::error_code create(const std::filesystem::path& p, const std::filesystem::path& m, Handle& h) override
     {
-        return systemFiles().create(p, h);
+        return systemFiles().create(p, m, h);
     }
     std::error_code write(Handle h, const std::uint8_t* b, std::size_t n) override
     {

@@ -5,6 +5,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,10 +24,12 @@ std::error_code lastError()
 
 class SystemFiles final : public FileLayer {
 public:
-    std::error_code create(const std::filesystem::path& path, Handle& handle) override
+    std::error_code create(const std::filesystem::path& path, const std::filesystem::path&, Handle& handle) override
     {
+        // CREATE_NEW fails on any name that exists, a link or junction
+        // included, so nothing is ever opened through one.
         HANDLE file = CreateFileW(
-            path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             // Windows reports a name longer than a file system takes (255
             // characters) as a path not found; say what it is.
@@ -92,14 +95,25 @@ std::error_code lastError()
 
 class SystemFiles final : public FileLayer {
 public:
-    std::error_code create(const std::filesystem::path& path, Handle& handle) override
+    std::error_code create(
+        const std::filesystem::path& path, const std::filesystem::path& modeOf, Handle& handle) override
     {
         int descriptor;
         do
-            descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         while (descriptor < 0 && errno == EINTR);
         if (descriptor < 0)
             return lastError();
+        // The replacement keeps the permissions of the file it replaces (a
+        // level kept private stays private), which the umask would not.
+        struct stat old;
+        if (!modeOf.empty() && ::lstat(modeOf.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+            && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
+            const std::error_code ec = lastError();
+            ::close(descriptor);
+            ::unlink(path.c_str());
+            return ec;
+        }
         handle = static_cast<Handle>(descriptor);
         return {};
     }

@@ -17,8 +17,14 @@ public:
 
     virtual ~FileLayer() = default;
 
-    // Creates `path` for writing, replacing a file of that name.
-    virtual std::error_code create(const std::filesystem::path& path, Handle& handle) = 0;
+    // Creates a new file `path` for writing. Fails (file_exists) when
+    // anything stands at that name, a link included, which is never
+    // followed: what is written lands in this folder and nowhere else. The
+    // file gets the permission bits of `modeOf` when that names a regular
+    // file (the file it is to replace), the system's default ones otherwise.
+    virtual std::error_code create(
+        const std::filesystem::path& path, const std::filesystem::path& modeOf, Handle& handle)
+        = 0;
     // Writes all of `size` bytes.
     virtual std::error_code write(Handle handle, const std::uint8_t* bytes, std::size_t size) = 0;
     // Asks the system to start putting what was written on stable storage,

@@ -27,6 +27,9 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
     // As the save does, a base name reads and writes only inside the folder.
     requireNamesInFolder(baseName, { pictureNames.begin(), pictureNames.end() }, place, "lus et écrits");
 
+    // Read under the level's lock, after a save of it that was cut off is
+    // finished or undone: never a mix of two saves.
+    const FileSetLock lock(place, baseName, systemFiles(), "", place / pathFromUtf8(pictureNames[0]));
     const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
     // A plane without a whole cell has its files checked (a save writes
     // them empty) and no picture: there is nothing to draw. Both pictures
@@ -42,7 +45,7 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
         pictures.push_back(encodePictureFile(
             decodePlane(plane.map, plane.tiles, plane.cols, plane.rows, tileSize), pictureNames[i]));
     }
-    return replaceFilesIn(folder, names, pictures);
+    return replaceFilesIn(lock, folder, names, pictures);
 }
 
 } // namespace quilbrix

@@ -12,6 +12,13 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
     const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets)
 {
     const std::filesystem::path place = pathFromUtf8(folder);
+    // The level is read and its calculator files written under its lock,
+    // after a save of it that was cut off is finished or undone: never a
+    // mix of two saves.
+    const std::string first = targets.calculators.empty()
+        ? cHeaderName(baseName)
+        : calculatorFileName(baseName, targets.calculators.front());
+    const FileSetLock lock(place, baseName, systemFiles(), "", place / pathFromUtf8(first));
     const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
 
     std::vector<std::string> names;
@@ -26,7 +33,7 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
         contents.emplace_back(header.begin(), header.end());
     }
 
-    return replaceFilesIn(folder, names, contents);
+    return replaceFilesIn(lock, folder, names, contents);
 }
 
 } // namespace quilbrix

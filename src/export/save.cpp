@@ -95,10 +95,10 @@ void checkTargets(const std::filesystem::path& folder, const std::vector<std::fi
         throw refuse(targets.front(), "« " + utf8Text(shownFolder) + " » n'est pas un dossier");
 
     // Renaming over a folder fails only after the file before it was
-    // replaced, and over a device (a link to one included) it would put an
-    // ordinary file in the device's place: both are refused beforehand.
+    // replaced, and over a device or a link it would put an ordinary file
+    // in the place of something else: both are refused beforehand.
     for (const auto& target : targets) {
-        const auto existing = std::filesystem::status(target, ec);
+        const auto existing = std::filesystem::symlink_status(target, ec);
         if (existing.type() == file_type::not_found)
             continue;
         if (existing.type() == file_type::regular) {
@@ -157,6 +157,9 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
     std::vector<std::filesystem::path> targets;
     for (const std::string& name : names)
         targets.push_back(folder / pathFromUtf8(name));
+    // One writer per level, and a level whose last save was cut off is put
+    // right before anything is looked at.
+    const FileSetLock lock(folder, baseName, layer, NothingWritten, targets.front());
     checkTargets(folder, targets);
 
     std::vector<std::vector<std::uint8_t>> contents;
@@ -173,7 +176,7 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
     std::vector<FileToWrite> files;
     for (std::size_t i = 0; i < targets.size(); ++i)
         files.push_back(FileToWrite { targets[i], &contents[i] });
-    replaceFiles(files, layer);
+    replaceFiles(lock, files, layer);
 
     return "Les fichiers ont été enregistrés avec l'image : "
         + (spritePicturePath.empty() ? std::string(NoPictureChosen) : spritePicturePath);

@@ -46,10 +46,14 @@ int parseCount(const std::string& caption);
 //    names a tile beyond its count;
 //  - a base name that would put a file outside `folder` (a folder separator,
 //    a drive, a NUL character);
+//  - another program saving the same base name into the same folder (the
+//    lock of FileSetLock), once a save of it that was cut off is put right;
 //  - a folder that does not exist or is not a folder, or a target that
-//    exists and is no ordinary file or is read-only.
+//    exists and is no ordinary file (a link included) or is read-only.
 // Then the four files are written together through replaceFiles (with
-// `layer`'s calls): all four are replaced or none. If a file cannot be
+// `layer`'s calls): all four are replaced or none, even when the program
+// is killed midway (the next save or reader of the level completes or
+// undoes it). If a file cannot be
 // written or replaced (a name the file system refuses, no permission, a
 // full disk), Error names it and gives the system's reason, and the folder
 // holds exactly the files it held before.

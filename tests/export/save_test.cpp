@@ -581,11 +581,11 @@ public:
 
     int calls() const { return calls_; }
 
-    std::error_code create(const std::filesystem::path& p, Handle& h) override
+    std::error_code create(const std::filesystem::path& p, const std::filesystem::path& m, Handle& h) override
     {
         if (const std::error_code ec = next())
             return ec;
-        return systemFiles().create(p, h);
+        return systemFiles().create(p, m, h);
     }
     std::error_code write(Handle h, const std::uint8_t* b, std::size_t n) override
     {
@@ -655,9 +655,11 @@ TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
         earlierFiles(folder);
         saveLevel(level.state, "Demo", folder.path(), Picture, counting);
     }
-    // Four temporary files (create, write, flush, close), four set aside,
-    // four renamed in, one folder sync, four set-aside files removed.
-    ASSERT_EQ(counting.calls(), 16 + 8 + 1 + 4);
+    // The journal and four temporary files (create, write, flush, close),
+    // the journal renamed to its commit name, a folder sync, four set
+    // aside, four renamed in, a folder sync, four set-aside files and the
+    // journal removed.
+    ASSERT_EQ(counting.calls(), 20 + 2 + 8 + 1 + 5);
 
     for (int n = 1; n <= counting.calls(); ++n) {
         SCOPED_TRACE("call " + std::to_string(n));
@@ -666,7 +668,7 @@ TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
         FailingFiles failing([n](int call) { return call == n; });
         const std::string message
             = messageOf([&] { saveLevel(level.state, "Demo", folder.path(), Picture, failing); });
-        if (n <= 25) {
+        if (n <= 31) {
             EXPECT_NE(message.find("plus de place sur le disque ; aucun fichier n'a été modifié"),
                 std::string::npos)
                 << message;
@@ -682,16 +684,18 @@ TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
 }
 
 // Where even putting back fails, the message says which file is new and
-// where the old one was left.
+// where the old one was left, and the next save puts the old one back
+// before it writes.
 TEST(SaveAllOrNothing, AFailedPuttingBackIsNamed)
 {
     const Level level = randomLevel(6, 8, 2, 2, 2, 2);
     TempFolder folder;
-    earlierFiles(folder);
-    // Call 24 renames the fourth temporary file in; putting back then sets
-    // the fourth target back (25), removes its temporary file (26) and fails
-    // to set the third target back (27).
-    FailingFiles faults([](int call) { return call == 24 || call == 27; });
+    const auto before = earlierFiles(folder);
+    // Calls 23 to 30 set each target aside and rename its new file in; the
+    // last fails. Putting back takes the journal back (31) and syncs (32),
+    // sets the fourth target back (33), removes its temporary file (34) and
+    // fails to set the third target back (35).
+    FailingFiles faults([](int call) { return call == 30 || call == 35; });
     const std::string message
         = messageOf([&] { saveLevel(level.state, "Demo", folder.path(), Picture, faults); });
     EXPECT_NE(message.find("Impossible de remplacer le fichier « " + shown(folder / "Demo2.bin") + " »"),
@@ -699,19 +703,25 @@ TEST(SaveAllOrNothing, AFailedPuttingBackIsNamed)
         << message;
     EXPECT_NE(
         message.find(" ; la remise en état a échoué : nouveaux : Demo1.bin ; anciens : Demo1.lvl, Demo2.lvl, "
-                     "Demo2.bin"),
+                     "Demo2.bin ; l'ancien Demo1.bin est resté sous Demo1.bin.quilbrix-old-"),
         std::string::npos)
         << message;
-    EXPECT_EQ(folder.names(),
-        (std::set<std::string> {
-            "Demo1.lvl", "Demo2.lvl", "Demo1.bin", "Demo2.bin", "Demo1.bin.quilbrix-old" }));
-    EXPECT_NE(message.find("l'ancien Demo1.bin est resté sous Demo1.bin.quilbrix-old"), std::string::npos);
+    std::set<std::string> left;
+    for (const std::string& name : folder.names())
+        left.insert(name.rfind("Demo1.bin.quilbrix-old-", 0) == 0 ? "Demo1.bin.quilbrix-old-*" : name);
+    EXPECT_EQ(left,
+        (std::set<std::string> { "Demo1.lvl", "Demo2.lvl", "Demo1.bin", "Demo2.bin", "Demo1.bin.quilbrix-old-*",
+            "Demo.quilbrix-prepared" }));
+
+    // The level's lock puts the old file back before anything else.
+    { const FileSetLock lock(folder.path(), "Demo"); }
+    EXPECT_EQ(contents(folder), before);
 }
 
-// What a save killed midway left, and numbered temporary files of earlier
-// versions, are cleaned up by the next save of the same names, however
-// many there are; an old version set aside and never replaced comes back
-// before the save replaces it.
+// What a save of an earlier version killed midway left under its fixed
+// names is cleaned up by the next save of the same names: an old version
+// set aside and never replaced comes back before the save replaces it.
+// Only those names are looked at, and only regular files are moved.
 TEST(SaveAllOrNothing, LeftoversOfAnInterruptedSaveAreCleanedUp)
 {
     const Level level = randomLevel(7, 16, 2, 2, 2, 2);
@@ -722,13 +732,14 @@ TEST(SaveAllOrNothing, LeftoversOfAnInterruptedSaveAreCleanedUp)
     std::filesystem::rename(folder / "Demo2.lvl", folder / "Demo2.lvl.quilbrix-old");
     writeBytes(folder / "Demo1.lvl.quilbrix-old", Bytes { 1 });
     writeBytes(folder / "Demo1.bin.quilbrix-tmp", Bytes { 2 });
-    for (int n = 1; n < 1000; ++n)
-        writeBytes(folder / ("Demo2.bin.quilbrix-tmp" + std::to_string(n)), Bytes { 3 });
+    writeBytes(folder / "Demo2.bin.quilbrix-tmp7", Bytes { 3 }); // no name of this version
     writeBytes(folder / "Demo2.bin.quilbrix-tmpx", Bytes { 4 }); // not ours
     writeBytes(folder / "Autre1.lvl.quilbrix-tmp", Bytes { 5 }); // another level's
+    writeBytes(folder / "Demo.quilbrix-lock", Bytes {}); // left by a killed save
 
     level.save(folder);
     auto expected = contents(reference);
+    expected["Demo2.bin.quilbrix-tmp7"] = Bytes { 3 };
     expected["Demo2.bin.quilbrix-tmpx"] = Bytes { 4 };
     expected["Autre1.lvl.quilbrix-tmp"] = Bytes { 5 };
     EXPECT_EQ(contents(folder), expected);
