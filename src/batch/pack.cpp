@@ -9,7 +9,8 @@
 namespace quilbrix {
 
 std::vector<std::string> packLevel(const std::string& baseName, const std::string& folder,
-    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets)
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets,
+    FileLayer& layer)
 {
     const std::filesystem::path place = pathFromUtf8(folder);
     // The level is read and its calculator files written under its lock,
@@ -18,7 +19,7 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
     const std::string first = targets.calculators.empty()
         ? cHeaderName(baseName)
         : calculatorFileName(baseName, targets.calculators.front());
-    const FileSetLock lock(place, baseName, systemFiles(), "", place / pathFromUtf8(first));
+    const FileSetLock lock(place, baseName, layer, "", place / pathFromUtf8(first));
     const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
 
     std::vector<std::string> names;
@@ -33,7 +34,7 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
         contents.emplace_back(header.begin(), header.end());
     }
 
-    return replaceFilesIn(lock, folder, names, contents);
+    return replaceFilesIn(lock, folder, names, contents, layer);
 }
 
 } // namespace quilbrix

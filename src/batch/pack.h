@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_layer.h"
+
 #include "export/calculator_file.h"
 #include "export/saved_level.h"
 
@@ -16,13 +18,16 @@ struct PackTargets {
 };
 
 // Reads the level saved in `folder` (UTF-8, empty for the current folder)
-// under `baseName` with readSavedLevel, then writes in that folder, all
+// under `baseName` with readSavedLevel, under the level's lock (FileSetLock:
+// a save of it that was cut off is finished or undone first, and no other
+// program writes it meanwhile), then writes in that folder, all
 // together through replaceFiles (whole, or nothing changed), one group file
 // for each calculator asked (calculatorFileName) and the C header
 // (cHeaderName). Returns the files written, as paths in that folder (bare
 // names for the current folder). readSavedLevel's and the writers' errors
 // pass through; nothing is written then.
 std::vector<std::string> packLevel(const std::string& baseName, const std::string& folder,
-    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets);
+    const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets,
+    FileLayer& layer = systemFiles());
 
 } // namespace quilbrix
