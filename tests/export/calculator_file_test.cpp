@@ -1,7 +1,8 @@
 // Calculator variable files of a level: a small level's TI-89 group file
 // against its bytes worked out from the published file format, every model's
 // file read back with libtifiles (TiLP's file library, where the system has
-// it), and the variable names and folders.
+// it) and by the test itself, each variable's sum counted from the file's
+// bytes (libtifiles takes a wrong one), and the variable names and folders.
 #include "level_files.h"
 
 #include "base/error.h"
