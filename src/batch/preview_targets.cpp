@@ -40,10 +40,13 @@ RunFile runFile(std::string shown, std::string what, std::string by)
 // folder meet where they lead.
 fs::path normalised(const fs::path& path)
 {
+    // Made absolute first: of a relative path none of whose parts exists,
+    // weakly_canonical gives back the relative path.
     std::error_code ec;
-    fs::path full = fs::weakly_canonical(path, ec);
+    const fs::path absolute = fs::absolute(path, ec);
+    fs::path full = fs::weakly_canonical(absolute, ec);
     if (ec)
-        full = fs::absolute(path, ec).lexically_normal();
+        full = absolute.lexically_normal();
     return full;
 }
 

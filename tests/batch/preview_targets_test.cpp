@@ -134,6 +134,10 @@ TEST(BatchPreviewTargets, ARunWhoseFilesClashIsRefusedBeforeItWritesAnything)
             "Impossible d'écrire l'aperçu ti89 dans « sous/../vue.bmp » : c'est aussi l'aperçu real d'un "
             "--preview précédent (« vue.bmp »)",
             [](const fs::path& folder) { return fs::create_directory(folder / "sous"); } },
+        // Neither there yet: the paths alone say they are one file.
+        { "two_previews_to_one_new_file", { "--preview", "real:neuve.bmp", "--preview", "ti92:./neuve.bmp" },
+            "Impossible d'écrire l'aperçu ti92 dans « ./neuve.bmp » : c'est aussi l'aperçu real d'un "
+            "--preview précédent (« neuve.bmp »)" },
         { "preview_in_a_missing_folder", { "--preview", "ti89:absent/vue.bmp" },
             "Impossible d'écrire l'aperçu ti89 dans « absent/vue.bmp » : le dossier « absent » est "
             "introuvable" },
