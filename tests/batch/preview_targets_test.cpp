@@ -1,7 +1,6 @@
 // The --preview targets of quilbrix-batch, checked against the files the
 // run reads and writes before anything is written.
 
-#include "batch/batch_levels.h"
 #include "batch/run_batch.h"
 
 #include "base/error.h"
@@ -195,21 +194,24 @@ TEST(BatchPreviewTargets, PreviewsThatClashWithNothingAreWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const RunFolder run;
+        auto before = contentsOf(run.folder.path());
         const auto result
             = runBatch(Pictures + c.arguments + std::vector<std::string> { "--quiet" }, run.folder.path());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
+        // Each a regular file, new or holding new bytes.
+        const auto after = contentsOf(run.folder.path());
         for (const std::string& file : c.written) {
-            EXPECT_TRUE(fs::is_regular_file(run.folder / file)) << file;
-            EXPECT_NE(readBytes(run.folder / file).size(), 0u) << file;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(run.folder / file))) << file;
+            EXPECT_NE(after.at(file), before[file]) << file;
         }
         for (const char* name : { "sprites.bmp", "background.bmp", "full.bmp" })
             EXPECT_EQ(readBytes(run.folder / "art" / name), readBytes(Samples + "/" + name)) << name;
     }
 }
 
-// In-process, the check is a stage of its own: options in, Error out, and
-// nothing looked at but the paths.
+// In-process, the check is a stage of its own: options in, the project's
+// Error out, before any picture is read.
 TEST(BatchPreviewTargets, CheckThrowsTheProjectsError)
 {
     const RunFolder run;
