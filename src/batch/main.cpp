@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "batch/decode.h"
 #include "batch/options.h"
+#include "batch/preview_targets.h"
 #include "batch/pack.h"
 #include "batch/progress_line.h"
 #include "batch/road.h"
@@ -90,7 +91,11 @@ int run(const std::vector<std::string>& arguments)
             if (!options.quiet)
                 std::cout << (options.decode ? decodeSummaryLine(written) : packSummaryLine(written)) << '\n';
             return summaryWritten() ? 0 : 1;
-        } // Never freed: the system takes back the planes' gigabytes at once
+        }
+        // A preview over an input picture or over a file of the save is
+        // refused now, before the save has written the level's files.
+        checkPreviewTargets(options);
+        // Never freed: the system takes back the planes' gigabytes at once
         // when the program ends, where freeing them one by one would only
         // cost time. The pointer keeps them reachable for leak checkers.
         static WorkingState* kept = nullptr;

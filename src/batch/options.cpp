@@ -467,7 +467,9 @@ std::string helpText()
         "--preview TYPE:FICHIER", "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
     more("le plan complet dans FICHIER, en PNG s'il finit par .png, en BMP 24 bits");
     more("sinon ; peut être répétée,");
-    more("les aperçus suivent l'ordre donné (par défaut : aucun)");
+    more("les aperçus suivent l'ordre donné (par défaut : aucun) ; refusée avant toute");
+    more("écriture si FICHIER est un plan lu, un fichier de save ou de --pack, celui");
+    more("d'un autre aperçu, ou s'il existe sans être un fichier ordinaire");
 
     text += "\nDécodage :\n";
     option("--decode", "relit NOM1.lvl et NOM1.bin, NOM2.lvl et NOM2.bin dans le dossier");

@@ -1,7 +1,8 @@
 // Calculator variable files of a level: a small level's TI-89 group file
 // against its bytes worked out from the published file format, every model's
 // file read back with libtifiles (TiLP's file library, where the system has
-// it), and the variable names and folders.
+// it) and by the test itself, each variable's sum counted from the file's
+// bytes (libtifiles takes a wrong one), and the variable names and folders.
 #include "level_files.h"
 
 #include "base/error.h"
@@ -173,6 +174,113 @@ TEST(CalculatorFile, EveryModelReadsBackWithLibtifiles)
     }
 }
 #endif
+
+// The tiny level with a background of ten tiles of high bytes: their
+// variable's bytes add up past 65535, so that its stored sum is the low 16
+// bits of the total, not the total.
+SavedLevel heavyLevel()
+{
+    SavedLevel level = tinyLevel();
+    level.background.tiles.clear();
+    for (int i = 0; i < 10 * 32; ++i)
+        level.background.tiles.push_back(static_cast<std::uint8_t>(0xF0 + i % 16));
+    level.background.tileCount = 10;
+    return level;
+}
+
+std::uint32_t littleEndian(const Bytes& bytes, std::size_t at, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes.at(at + static_cast<std::size_t>(i));
+    return value;
+}
+
+// One variable of a group file as the file's own table places it.
+struct StoredVariable {
+    std::string name;
+    std::size_t start = 0; // the offset the table gives
+    std::size_t end = 0; // where its checksum starts
+};
+
+// The variables of a TI-89 / TI-92 Plus / Voyage 200 group file, read from
+// its bytes by the published layout alone: a 60-byte header whose last two
+// bytes count the table's 16-byte entries, each entry the offset of its
+// data (4 bytes), the name (8), the type (1Fh for a folder, whose entry
+// gives the offset of its first variable), the attribute and 2 bytes; then
+// the file's size (4 bytes) and A5 5A. The variables' parts follow back to
+// back in the table's order, each its data then a 2-byte checksum, so that
+// one part ends where the next begins, and the last where the file ends.
+std::vector<StoredVariable> storedVariables(const Bytes& file)
+{
+    std::vector<StoredVariable> variables;
+    const std::size_t entries = littleEndian(file, 58, 2);
+    const std::size_t tableEnd = 60 + 16 * entries;
+    EXPECT_EQ(littleEndian(file, tableEnd, 4), file.size());
+    EXPECT_EQ(file.at(tableEnd + 4), 0xA5);
+    EXPECT_EQ(file.at(tableEnd + 5), 0x5A);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = 60 + 16 * i;
+        if (file.at(entry + 12) == 0x1F)
+            continue;
+        StoredVariable variable;
+        variable.start = littleEndian(file, entry, 4);
+        for (std::size_t k = 0; k < 8 && file.at(entry + 4 + k) != 0; ++k)
+            variable.name += static_cast<char>(file[entry + 4 + k]);
+        variables.push_back(variable);
+    }
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        variables[i].end = (i + 1 < variables.size() ? variables[i + 1].start : file.size()) - 2;
+    return variables;
+}
+
+// Each variable's stored checksum against the lower 16 bits of the sum of
+// its part's bytes (the four bytes before the data included, as the format
+// says), counted here from the file's bytes and its table alone; and each
+// variable's data, found so, is the level file it was made from.
+TEST(CalculatorFile, EveryModelsVariablesCarryTheSumOfTheirBytes)
+{
+    const struct {
+        const char* name;
+        SavedLevel level;
+    } levels[] = { { "tiny", tinyLevel() }, { "heavy", heavyLevel() } };
+    for (const auto& l : levels)
+        for (const CalculatorModel model :
+            { CalculatorModel::Ti89, CalculatorModel::Ti92Plus, CalculatorModel::Voyage200 }) {
+            SCOPED_TRACE(l.name + std::string(" ") + calculatorFileName("Lv", model));
+            const Bytes file = calculatorGroupFile(l.level, "Lv", model, "main");
+            const std::vector<StoredVariable> variables = storedVariables(file);
+            ASSERT_EQ(variables.size(), 4u);
+            const Bytes* levelFiles[] = { &l.level.sprite.map, &l.level.background.map, &l.level.sprite.tiles,
+                &l.level.background.tiles };
+            bool wrapped = false;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const StoredVariable& v = variables[i];
+                SCOPED_TRACE(v.name);
+                ASSERT_LT(v.start + 6, v.end);
+                ASSERT_LE(v.end + 2, file.size());
+                std::uint16_t sum = 0;
+                std::uint64_t total = 0;
+                for (std::size_t at = v.start; at < v.end; ++at) {
+                    sum = static_cast<std::uint16_t>(sum + file[at]);
+                    total += file[at];
+                }
+                wrapped = wrapped || total > 0xFFFF;
+                EXPECT_EQ(littleEndian(file, v.end, 2), sum);
+                // The data: after the four zero bytes, the length of what
+                // follows (high byte first), the level file's bytes, then
+                // 00, the tag, 00 and F8.
+                EXPECT_EQ(littleEndian(file, v.start, 4), 0u);
+                const std::size_t length = std::size_t { file.at(v.start + 4) } << 8 | file.at(v.start + 5);
+                EXPECT_EQ(v.start + 6 + length, v.end);
+                const auto payload = file.begin() + static_cast<std::ptrdiff_t>(v.start + 6);
+                EXPECT_EQ(Bytes(payload, payload + static_cast<std::ptrdiff_t>(levelFiles[i]->size())),
+                    *levelFiles[i]);
+                EXPECT_EQ(file.at(v.end - 1), 0xF8);
+            }
+            EXPECT_EQ(wrapped, std::string(l.name) == "heavy");
+        }
+}
 
 TEST(CalculatorFile, NamesAndFolders)
 {

@@ -286,6 +286,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
         OverflowCase { "index_field_at_8", 8, true, 33, 32,
             "Trop de tuiles dans le plan de sprites : 1056 tuiles distinctes pour une limite de 1024 en "
             "tuiles de 8 pixels ; aucun fichier n'a été modifié" },
+        // One tile past the index field: the strip of 8-pixel tiles holds
+        // it, the map's entries cannot.
+        OverflowCase { "one_past_the_index_field_at_8", 8, true, 41, 25,
+            "Trop de tuiles dans le plan de sprites : 1025 tuiles distinctes pour une limite de 1024 en "
+            "tuiles de 8 pixels ; aucun fichier n'a été modifié" },
         OverflowCase { "strip_at_16", 16, false, 32, 32,
             "Trop de tuiles dans l'arrière-plan : 1024 tuiles distinctes pour une limite de 1023 en tuiles "
             "de 16 "
@@ -294,6 +299,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
             "Trop de tuiles dans l'arrière-plan : 512 tuiles distinctes pour une limite de 511 en tuiles de "
             "32 "
             "pixels ; aucun fichier n'a été modifié" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LimitCase {
+    const char* name;
+    int tileSize;
+    bool spritePlane;
+    int limit; // the most tiles a plane keeps at that size
+    int cols, rows; // as many cells as the limit
+};
+
+class AtTheLimit : public ::testing::TestWithParam<LimitCase> { };
+
+// A plane of exactly as many distinct tiles as its tile size allows is
+// saved whole: its tile file holds them all, and the files read back give
+// the plane. At 8 pixels the index field is full (the last tile is 1023),
+// at 16 the strip is (1023 tiles of the 1023 it holds whole); 32 pixels is
+// StripFullAt32.
+TEST_P(AtTheLimit, SavedAndReadBackWhole)
+{
+    const LimitCase& k = GetParam();
+    const int t = k.tileSize;
+    const int limit = k.limit;
+    ASSERT_EQ(k.cols * k.rows, limit);
+    Surface busy = testing::fourGreySerialPlane(t, k.cols, k.rows);
+    Surface calm(2 * t, t, LightGrey);
+    const Level level = k.spritePlane ? Level(t, std::move(busy), std::move(calm), false)
+                                      : Level(t, std::move(calm), std::move(busy), false);
+    const Label& count = k.spritePlane ? level.state.Label23 : level.state.Label26;
+    ASSERT_EQ(count.caption, std::to_string(limit));
+    TempFolder folder;
+    EXPECT_EQ(level.save(folder), "Les fichiers ont été enregistrés avec l'image : " + Picture);
+
+    const std::string plane = k.spritePlane ? "1" : "2";
+    const Bytes tiles = readBytes(folder / ("Demo" + plane + ".bin"));
+    EXPECT_EQ(tiles.size(), tileFileBytes(limit, t));
+    const Surface& picture = *(k.spritePlane ? level.state.Image1 : level.state.Image2).picture();
+    EXPECT_EQ(decodePlane(readBytes(folder / ("Demo" + plane + ".lvl")), tiles, k.cols, k.rows, t),
+        testing::crop(picture, k.cols * t, k.rows * t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtTheLimit,
+    ::testing::Values(LimitCase { "index_field_full_at_8", 8, true, 1024, 32, 32 },
+        LimitCase { "strip_full_at_16", 16, false, 1023, 31, 33 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveLevel, MapNamingATileBeyondItsCountIsRefused)
