@@ -5,9 +5,18 @@
 #include "batch/run_batch.h"
 
 #include "export/c_source.h"
+#include "export/file_faults.h"
+#include "export/level_files.h"
+#include "export/replace_file.h"
+#include "export/save.h"
+#include "batch/pack.h"
+#include "base/paths.h"
+#include "tiles/build.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +110,109 @@ TEST(BatchPack, RefusedLevelsWriteNothing)
         EXPECT_EQ(folder.names(), before);
     }
 }
+
+
+#if !defined(_WIN32)
+// --- Killed at any instant ----------------------------------------------
+
+// A level of random four-grey planes saved into `folder`: sprites of 3 × 2
+// cells, background of 4 × 3, at 8 pixels.
+void saveRandomLevel(unsigned seed, const std::filesystem::path& folder, FileLayer& layer = systemFiles())
+{
+    std::mt19937 rng(seed);
+    WorkingState state;
+    state.TileSize = 8;
+    state.Image1.load(testing::fourGreyPlane(rng, 8, 3, 2, 4, 2));
+    state.Image2.load(testing::fourGreyPlane(rng, 8, 4, 3, 6, 0));
+    buildMaps(state, true);
+    saveLevel(state, "Demo", folder, "sprites.bmp", layer);
+}
+
+std::map<std::string, Bytes> filesOf(const TempFolder& folder)
+{
+    std::map<std::string, Bytes> all;
+    for (const auto& name : folder.names())
+        all[name] = readBytes(folder / name);
+    return all;
+}
+
+void pack(const TempFolder& folder, FileLayer& layer = systemFiles())
+{
+    packLevel("Demo", utf8Text(folder.path()), { 24, 16 }, { 32, 24 }, 8,
+        PackTargets { { CalculatorModel::Ti89, CalculatorModel::Ti92Plus }, true, "main" }, layer);
+}
+
+// The files of a level saved and packed in a folder of its own.
+std::map<std::string, Bytes> packedLevel(unsigned seed)
+{
+    const TempFolder folder;
+    saveRandomLevel(seed, folder.path());
+    pack(folder);
+    return filesOf(folder);
+}
+
+// A pack over the pack of an earlier level, killed just before each of its
+// system calls: once the level's lock is taken again, its files are all
+// the earlier level's pack or all the new one's.
+TEST(KilledPack, EveryInstantLeavesOneWholePack)
+{
+    const auto older = packedLevel(21), newer = packedLevel(22);
+    int calls = 0;
+    {
+        const TempFolder folder;
+        saveRandomLevel(21, folder.path());
+        pack(folder);
+        saveRandomLevel(22, folder.path());
+        testing::FailingFiles counting([](int) { return false; });
+        pack(folder, counting);
+        calls = counting.calls();
+    }
+    ASSERT_GT(calls, 20);
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("killed before call " + std::to_string(n));
+        const TempFolder folder;
+        saveRandomLevel(21, folder.path());
+        pack(folder);
+        saveRandomLevel(22, folder.path());
+        testing::runKilledBeforeCall(n, [&](FileLayer& layer) { pack(folder, layer); });
+        { const FileSetLock recovered(folder.path(), "Demo"); }
+        const auto after = filesOf(folder);
+        const auto packOf = [](const std::map<std::string, Bytes>& files) {
+            std::map<std::string, Bytes> part;
+            for (const char* name : { "Demo.89g", "Demo.9xg", "Demo.h" })
+                if (files.count(name))
+                    part[name] = files.at(name);
+            return part;
+        };
+        EXPECT_TRUE(packOf(after) == packOf(older) || packOf(after) == packOf(newer));
+        EXPECT_EQ(after.size(), newer.size());
+    }
+}
+
+// A save killed just before each of its calls, then --pack: the pack reads
+// the level only once it is whole again, and packs that level.
+TEST(KilledPack, APackAfterAKilledSaveReadsOneWholeLevel)
+{
+    const auto older = packedLevel(23), newer = packedLevel(24);
+    int calls = 0;
+    {
+        const TempFolder folder;
+        saveRandomLevel(23, folder.path());
+        testing::FailingFiles counting([](int) { return false; });
+        saveRandomLevel(24, folder.path(), counting);
+        calls = counting.calls();
+    }
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("save killed before call " + std::to_string(n));
+        const TempFolder folder;
+        saveRandomLevel(23, folder.path());
+        testing::runKilledBeforeCall(n, [&](FileLayer& layer) { saveRandomLevel(24, folder.path(), layer); });
+        pack(folder);
+        const auto after = filesOf(folder);
+        EXPECT_TRUE(after == older || after == newer);
+    }
+}
+#endif
 
 } // namespace
 } // namespace quilbrix
