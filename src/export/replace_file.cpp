@@ -533,8 +533,14 @@ void replaceFiles(const FileSetLock& lock, std::span<const FileToWrite> files, F
                 fail(fileMessage("de remplacer", target, ec));
             fates[i] = Fate::SetAside;
         }
-        if (const std::error_code ec = layer.rename(temporaries[i], target))
+        if (const std::error_code ec = layer.rename(temporaries[i], target)) {
+            // The folder is there (the target was just set aside in it):
+            // what is missing is the new file, which someone removed.
+            if (ec == std::errc::no_such_file_or_directory && !present(temporaries[i]))
+                fail("Impossible de remplacer le fichier « " + utf8Text(target) + " » : sa nouvelle version « "
+                    + entries[i].temporary + " » a disparu pendant l'enregistrement");
             fail(fileMessage("de remplacer", target, ec));
+        }
         fates[i] = Fate::Replaced;
     }
     if (const std::error_code ec = layer.syncFolder(folder))
