@@ -20,4 +20,11 @@ inline std::string utf8Text(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// Whether the last part of `path` is longer than file systems take: 255
+// bytes on POSIX systems, 255 UTF-16 units on Windows.
+inline bool nameTooLong(const std::filesystem::path& path)
+{
+    return path.filename().native().size() > 255;
+}
+
 } // namespace quilbrix

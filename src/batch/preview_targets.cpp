@@ -74,7 +74,7 @@ void requireNoneIs(const RunFile& file, const std::vector<RunFile>& others)
         if (sameFile(file, other))
             throw refusal(file,
                 "c'est aussi " + other.what + other.by
-                    + (other.shown == file.shown ? std::string() : " (« " + other.shown + " »)"));
+                    + (other.path == file.path ? std::string() : " (« " + other.shown + " »)"));
 }
 
 // Refuses a preview's target whose folder is not there, or which exists

@@ -310,6 +310,11 @@ void cleanUpFixedNames(std::span<const FileToWrite> files, FileLayer& layer, con
 void checkTargets(std::span<const FileToWrite> files, const std::string& tail)
 {
     for (const FileToWrite& file : files) {
+        // The files made beside a target have names cut to fit: a target's
+        // own name too long would fail only when it is renamed in.
+        if (nameTooLong(file.target))
+            throw Error(fileMessage("de créer", file.target, std::make_error_code(std::errc::filename_too_long))
+                + tail);
         const file_type type = typeOf(file.target);
         if (type == file_type::not_found || type == file_type::regular)
             continue;

@@ -19,6 +19,14 @@
 namespace quilbrix {
 namespace {
 
+// How the system writes a path's separator in what the program shows.
+#ifdef _WIN32
+#define PathSeparator "\\"
+#else
+#define PathSeparator "/"
+#endif
+
+
 namespace fs = std::filesystem;
 
 using testing::Bytes;
@@ -117,7 +125,7 @@ TEST(BatchPreviewTargets, ARunWhoseFilesClashIsRefusedBeforeItWritesAnything)
         { "preview_over_an_earlier_tile_file",
             { "--output-folder", "out", "--base-name", "V", "--preview", "real:out/./V2.bin" },
             "Impossible d'écrire l'aperçu real dans « out/./V2.bin » : c'est aussi le fichier de tuiles de "
-            "l'arrière-plan que l'étape save écrit (« out/V2.bin »)",
+            "l'arrière-plan que l'étape save écrit (« out" PathSeparator "V2.bin »)",
             [](const fs::path& folder) {
                 testing::writeBytes(folder / "out" / "V2.bin", Bytes { 1, 2, 3 });
                 return true;
