@@ -12,6 +12,7 @@
 #include "tiles/overflow_warning.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
@@ -154,22 +155,33 @@ void previewRow(
 // with the file bytes they come from, stay in the processor's cache.
 constexpr int BandPixels = 1 << 15;
 
+// The order the bands of a road go in: the one the pictures read forward
+// need (a PNG from the top, a run-length bitmap from the bottom), else the
+// sprite file's own. A picture that needs the other order is decoded whole.
+bool chooseTopDown(std::array<PictureBands*, 3> pictures)
+{
+    const auto needs = [&](BandOrder order) {
+        return std::any_of(pictures.begin(), pictures.end(), [order](PictureBands* p) { return p->order() == order; });
+    };
+    const bool topDown = needs(BandOrder::TopDown) || (!needs(BandOrder::BottomUp) && pictures[0]->topDown());
+    for (PictureBands* p : pictures)
+        if (p->order() == (topDown ? BandOrder::BottomUp : BandOrder::TopDown))
+            p->decodeWhole();
+    return topDown;
+}
+
 // Reads the three pictures a band of rows at a time, takes every band
 // through `steps` and gives its whole cell rows to the cells of both
-// planes. Empty when the pictures are not all of one size.
-std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps& steps, Gauge& gauge)
+// planes. Each picture is read once. A fault is reported as the road on
+// whole planes reports it, which decodes the sprites, the background and
+// the full plane in turn, each whole: when one picture fails, those
+// before it are read on to their end, and the first of them to fail is
+// the one reported.
+LevelCells readBands(const BatchOptions& options, std::array<PictureBands*, 3> pictures, const RowSteps& steps,
+    Gauge& gauge)
 {
-    // As loadPlanes does: every header is checked before any pixel is read.
-    const PictureReader spriteFile(options.spritePicture, PictureFormats::BitmapsAndPng);
-    const PictureReader backgroundFile(options.backgroundPicture, PictureFormats::BitmapsAndPng);
-    const PictureReader fullFile(options.fullPicture, PictureFormats::BitmapsAndPng);
-    PictureBands sprite(spriteFile), background(backgroundFile), full(fullFile);
-    const int width = sprite.width();
-    const int height = sprite.height();
-    if (background.width() != width || background.height() != height || full.width() != width
-        || full.height() != height)
-        return std::nullopt;
-
+    const int width = pictures[0]->width();
+    const int height = pictures[0]->height();
     const int tile = options.tileSize;
     LevelCells cells { PlaneCells(width, height, tile), PlaneCells(width, height, tile), {} };
     // Every pixel of each is painted, band by band.
@@ -185,18 +197,38 @@ std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps&
         bands.emplace_back(first, std::min(bandRows, cellEnd - first));
     for (int first = cellEnd; first < height; first += bandRows)
         bands.emplace_back(first, std::min(bandRows, height - first));
-    // A bottom-up sprite file is read from its start all the same.
-    if (!sprite.topDown())
-        std::reverse(bands.begin(), bands.end());
+    if (!chooseTopDown(pictures))
+        std::sort(bands.begin(), bands.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // Picture `failed` failed with what `fault` holds, at band `at`: the
+    // pictures before it are read on from there and finished, in turn.
+    const auto reportFirst = [&](std::size_t failed, std::size_t at) {
+        for (std::size_t k = 0; k < failed; ++k) {
+            for (std::size_t b = at + 1; b < bands.size(); ++b)
+                pictures[k]->band(bands[b].first, bands[b].second);
+            pictures[k]->finish();
+        }
+        throw;
+    };
 
     const auto pixelRow
         = [width](Colour* band, int i) { return band + static_cast<std::ptrdiff_t>(i) * width; };
     int rowsDone = 0;
     int shown = -1;
-    for (const auto& [first, count] : bands) {
-        Colour* s = sprite.band(first, count);
-        Colour* b = background.band(first, count);
-        Colour* f = full.band(first, count);
+    for (std::size_t n = 0; n < bands.size(); ++n) {
+        const auto [first, count] = bands[n];
+        Colour* rows[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            try {
+                rows[k] = pictures[k]->band(first, count);
+            } catch (const Error&) {
+                // The band of the pictures before this one was read.
+                reportFirst(k, n);
+            }
+        }
+        Colour* s = rows[0];
+        Colour* b = rows[1];
+        Colour* f = rows[2];
         for (int i = 0; i < count; ++i)
             steps(pixelRow(s, i), pixelRow(b, i), pixelRow(f, i), width);
         // Each preview paints over the full plane as the one before left it.
@@ -224,6 +256,10 @@ std::optional<LevelCells> readBands(const BatchOptions& options, const RowSteps&
         if (percent != shown && rowsDone < height)
             gauge.setProgress(shown = percent);
     }
+    // Every band of the three was read: the pictures before a failing one
+    // are finished already.
+    for (PictureBands* picture : pictures)
+        picture->finish();
     gauge.setProgress(0);
     return cells;
 }
@@ -273,19 +309,22 @@ RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, cons
 {
     if (!roadFitsBands(options))
         return runRoad(state, options, events);
-    std::optional<LevelCells> cells;
-    try {
-        const RowSteps steps(options.steps, options.settings);
-        if (events.stepStarted)
-            events.stepStarted(BandsLabel);
-        cells = readBands(options, steps, state.CGauge1);
-    } catch (const Error&) {
+    // As loadPlanes does: every header is checked before any pixel is
+    // read, and the first fault is reported as it reports it.
+    const PictureReader spriteFile(options.spritePicture, PictureFormats::BitmapsAndPng);
+    const PictureReader backgroundFile(options.backgroundPicture, PictureFormats::BitmapsAndPng);
+    const PictureReader fullFile(options.fullPicture, PictureFormats::BitmapsAndPng);
+    PictureBands sprite(spriteFile), background(backgroundFile), full(fullFile);
+    // Known from the headers: pictures of different sizes go by whole
+    // planes, where the steps judge them.
+    if (background.width() != sprite.width() || background.height() != sprite.height()
+        || full.width() != sprite.width() || full.height() != sprite.height())
         return runRoad(state, options, events);
-    } catch (const std::bad_alloc&) {
-        return runRoad(state, options, events);
-    }
-    if (!cells)
-        return runRoad(state, options, events);
+
+    const RowSteps steps(options.steps, options.settings);
+    if (events.stepStarted)
+        events.stepStarted(BandsLabel);
+    std::optional<LevelCells> cells = readBands(options, { &sprite, &background, &full }, steps, state.CGauge1);
     if (events.stepFinished)
         events.stepFinished();
 

@@ -65,8 +65,9 @@ bool roadFitsBands(const BatchOptions& options);
 inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 
 // runRoad's road, for options that fit bands, without holding the planes:
-// the three pictures are read a band of rows at a time (a bitmap from its
-// file; a PNG, which cannot be read so, decoded whole first), every
+// the three pictures are read a band of rows at a time, each once (see
+// PictureBands: only an interlaced PNG, or a picture whose forward order
+// is not the road's, is decoded whole), every
 // preparation step runs on the band while it is in the processor's cache,
 // and the band's cells go to the build; the previews are painted band by
 // band into a full plane each, kept until they are written. The files
@@ -75,9 +76,12 @@ inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 // tell one step, BandsLabel, for the bands, then the build, the save and
 // the previews as runRoad tells them.
 //
-// Any other road, or pictures of different sizes, is run by runRoad; so is
-// the whole road again when an error comes up while the bands go, so that
-// it is reported where and as runRoad reports it.
+// Any other road, or pictures of different sizes (known from the headers),
+// is run by runRoad, decided before any pixel is read. An error met while
+// the bands go is reported at once, never by running the road again: the
+// same message runRoad gives, since the pictures before the failing one
+// (sprites, background, full, the order runRoad decodes them in) are read
+// to their end first and the first of them to fail is reported.
 RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
 
 } // namespace quilbrix

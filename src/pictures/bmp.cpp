@@ -341,78 +341,107 @@ void decodeRows(const Layout& layout, const std::uint8_t* src, std::size_t strid
     }
 }
 
+// The bytes of an RLE stream held in memory.
+struct MemoryBytes {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+
+    // Whether `n` more bytes are there, at at().
+    bool need(std::size_t n) const { return static_cast<std::size_t>(end - p) >= n; }
+    const std::uint8_t* at() const { return p; }
+    void skip(std::size_t n) { p += n; }
+};
+
+// An RLE8 or RLE4 stream run from the bottom row up, which can stop at a
+// row and go on from there later: its runs cross row ends, so it is only
+// ever read forward.
+struct RleRun {
+    int x = 0;
+    int y = 0; // counted from the bottom row
+    bool over = false; // the end of the bitmap, or the stream's last pixel
+
+    // Runs the codes until row `yEnd` (from the bottom) is reached, the
+    // bitmap ends or the stream does; rowAt(y) gives the row counted from
+    // the bottom, which the pixels are written into. Pixels it never
+    // reaches stay as the rows hold them.
+    template <class Bytes, class RowAt>
+    void run(const Layout& layout, Bytes& in, int width, int rows, int yEnd, RowAt&& rowAt)
+    {
+        const bool four = layout.compression == CompressionRle4;
+        const Colour* palette = layout.palette.data();
+        auto entry = [&](unsigned index) {
+            const Colour c = palette[index];
+            if (c & 0x80000000u)
+                invalidPicture();
+            return c;
+        };
+        while (!over && y < yEnd) {
+            if (!in.need(2)) {
+                // A stream may stop right after its last pixel, without codes.
+                if (y == rows - 1 && x == width) {
+                    over = true;
+                    break;
+                }
+                streamEnded();
+            }
+            const unsigned n = in.at()[0];
+            const unsigned c = in.at()[1];
+            in.skip(2);
+            if (n > 0) {
+                // An encoded run. Writers pad rows to whole words and may
+                // encode the padding too (ImageMagick does), so a run stops
+                // at the end of its row instead of spoiling the picture.
+                Colour* out = rowAt(y);
+                const int count = std::min(static_cast<int>(n), width - x);
+                if (four) {
+                    const Colour pair[2] = { entry(c >> 4), entry(c & 0xF) };
+                    for (int i = 0; i < count; ++i)
+                        out[x + i] = pair[i & 1];
+                } else {
+                    std::fill(out + x, out + x + count, entry(c));
+                }
+                x += count;
+            } else if (c == 0) { // end of line
+                x = 0;
+                ++y;
+            } else if (c == 1) { // end of bitmap
+                over = true;
+            } else if (c == 2) { // delta: move right and up
+                if (!in.need(2))
+                    streamEnded();
+                x += in.at()[0];
+                y += in.at()[1];
+                in.skip(2);
+                if (x > width || y >= rows)
+                    invalidPicture();
+            } else {
+                // An absolute run of c indices, padded to a 16-bit boundary.
+                const std::size_t bytes = four ? (c + 1) / 2 : c;
+                const std::size_t padded = bytes + (bytes & 1);
+                if (!in.need(padded))
+                    streamEnded();
+                const std::uint8_t* p = in.at();
+                Colour* out = rowAt(y);
+                const int count = std::min(static_cast<int>(c), width - x);
+                for (unsigned i = 0; i < c; ++i) {
+                    const Colour colour = entry(four ? (p[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF : p[i]);
+                    if (static_cast<int>(i) < count)
+                        out[x + static_cast<int>(i)] = colour;
+                }
+                x += count;
+                in.skip(padded);
+            }
+        }
+    }
+};
+
 // Runs an RLE8 or RLE4 stream from the bottom row up. Pixels it never
 // reaches stay as `picture` holds them (Black).
 void decodeRle(const Layout& layout, const std::uint8_t* data, std::size_t size, Surface& picture)
 {
-    const bool four = layout.compression == CompressionRle4;
-    const int width = picture.width();
-    const int rows = picture.height();
-    const Colour* palette = layout.palette.data();
-    const std::uint8_t* p = data + layout.offset;
-    const std::uint8_t* const end = data + size;
-    auto entry = [&](unsigned index) {
-        const Colour c = palette[index];
-        if (c & 0x80000000u)
-            invalidPicture();
-        return c;
-    };
-
-    int x = 0;
-    int y = 0; // counted from the bottom row
-    while (y < rows) {
-        if (end - p < 2) {
-            // A stream may stop right after its last pixel, without codes.
-            if (y == rows - 1 && x == width)
-                break;
-            streamEnded();
-        }
-        const unsigned n = p[0];
-        const unsigned c = p[1];
-        p += 2;
-        Colour* out = picture.row(rows - 1 - y);
-        if (n > 0) {
-            // An encoded run. Writers pad rows to whole words and may encode
-            // the padding too (ImageMagick does), so a run stops at the end of
-            // its row instead of spoiling the picture.
-            const int count = std::min(static_cast<int>(n), width - x);
-            if (four) {
-                const Colour pair[2] = { entry(c >> 4), entry(c & 0xF) };
-                for (int i = 0; i < count; ++i)
-                    out[x + i] = pair[i & 1];
-            } else {
-                std::fill(out + x, out + x + count, entry(c));
-            }
-            x += count;
-        } else if (c == 0) { // end of line
-            x = 0;
-            ++y;
-        } else if (c == 1) { // end of bitmap
-            break;
-        } else if (c == 2) { // delta: move right and up
-            if (end - p < 2)
-                streamEnded();
-            x += p[0];
-            y += p[1];
-            p += 2;
-            if (x > width || y >= rows)
-                invalidPicture();
-        } else {
-            // An absolute run of c indices, padded to a 16-bit boundary.
-            const std::size_t bytes = four ? (c + 1) / 2 : c;
-            const std::size_t padded = bytes + (bytes & 1);
-            if (static_cast<std::size_t>(end - p) < padded)
-                streamEnded();
-            const int count = std::min(static_cast<int>(c), width - x);
-            for (unsigned i = 0; i < c; ++i) {
-                const Colour colour = entry(four ? (p[i >> 1] >> ((i & 1) ? 0 : 4)) & 0xF : p[i]);
-                if (static_cast<int>(i) < count)
-                    out[x + static_cast<int>(i)] = colour;
-            }
-            x += count;
-            p += padded;
-        }
-    }
+    MemoryBytes in { data + layout.offset, data + size };
+    RleRun().run(layout, in, picture.width(), picture.height(), picture.height(),
+        [&](int y) { return picture.row(picture.height() - 1 - y); });
 }
 
 // Checks that the pixel data the headers declare fits in a file of
@@ -477,6 +506,35 @@ struct BmpBands::Reader {
     BmpSource read;
     std::unique_ptr<std::uint8_t[]> buffer; // the bytes of one band
     std::size_t bufferSize = 0;
+
+    // A run-length stream, read forward through a window of the file.
+    struct FileBytes {
+        BmpSource* read = nullptr;
+        std::uint64_t next = 0; // the file offset after the window
+        std::vector<std::uint8_t> window;
+        std::size_t pos = 0;
+
+        bool need(std::size_t n)
+        {
+            if (window.size() - pos >= n)
+                return true;
+            window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(pos));
+            pos = 0;
+            const std::size_t kept = window.size();
+            // 64 KiB at a time, or more for an absolute run that needs it.
+            const std::size_t want = std::max<std::size_t>(n, std::size_t { 1 } << 16);
+            window.resize(kept + want);
+            const std::size_t got = (*read)(next, window.data() + kept, want);
+            window.resize(kept + got);
+            next += got;
+            return window.size() >= n;
+        }
+        const std::uint8_t* at() const { return window.data() + pos; }
+        void skip(std::size_t n) { pos += n; }
+    };
+    FileBytes rleBytes;
+    RleRun rle;
+    int rleRowsDone = 0; // rows from the bottom handed out
 };
 
 BmpBands::BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, BmpSource read)
@@ -485,7 +543,9 @@ BmpBands::BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint
     assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
     Layout layout = readHeaders(prefix, prefixSize);
     const std::uint64_t stride = checkExtent(layout, fileSize);
-    reader_.reset(new Reader { layout, stride, std::move(read), nullptr, 0 });
+    reader_.reset(new Reader { layout, stride, std::move(read), nullptr, 0, {}, {}, 0 });
+    reader_->rleBytes.read = &reader_->read;
+    reader_->rleBytes.next = layout.offset;
 }
 
 BmpBands::~BmpBands() = default;
@@ -510,6 +570,20 @@ bool BmpBands::rowsStored() const
 bool BmpBands::topDown() const
 {
     return reader_->layout.topDown;
+}
+
+void BmpBands::decodeNextRunBand(int first, int count, Colour* out)
+{
+    Reader& r = *reader_;
+    assert(!rowsStored());
+    assert(count > 0 && first >= 0 && height() - first - count == r.rleRowsDone);
+    // Pixels the stream skips (end of line, delta, end of bitmap) are Black.
+    std::fill(out, out + static_cast<std::ptrdiff_t>(count) * width(), Black);
+    const int yEnd = r.rleRowsDone + count;
+    const auto step = static_cast<std::ptrdiff_t>(width());
+    r.rle.run(r.layout, r.rleBytes, width(), height(), yEnd,
+        [&](int y) { return out + (height() - 1 - y - first) * step; });
+    r.rleRowsDone = yEnd;
 }
 
 void BmpBands::decode(int first, int count, Colour* out)

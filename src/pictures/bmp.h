@@ -77,6 +77,14 @@ public:
     // Whether the file holds the top row first.
     bool topDown() const;
 
+    // For a run-length stream (not rowsStored()): decodes the rows first ..
+    // first + count - 1, counted from the top, into `out` as decode does.
+    // The stream is read forward only, a window of it at a time, so the
+    // bands must come from the bottom up, each right above the one before:
+    // the first band ends at the picture's last row. Throws what decodeBmp
+    // throws for the codes these rows take, where it meets them.
+    void decodeNextRunBand(int first, int count, Colour* out);
+
     // Decodes the picture's rows first .. first + count - 1, counted from
     // the top, into `out`: row first + i at out + i × width(). Expects
     // rowsStored() and rows inside the picture. Throws what decodeBmp

@@ -94,34 +94,64 @@ Surface PictureReader::decode() const
 }
 
 PictureBands::PictureBands(const PictureReader& picture)
+    : picture_(&picture)
 {
-    if (!picture.header_.empty()) {
-        BmpBands bmp(picture.header_.data(), picture.header_.size(), picture.checkedSize(), picture.source());
-        if (bmp.rowsStored()) {
-            width_ = bmp.width();
-            height_ = bmp.height();
-            topDown_ = bmp.topDown();
-            bmp_.emplace(std::move(bmp));
-            return;
-        }
+#ifdef QUILBRIX_HAS_PNG
+    if (picture.png_) {
+        width_ = picture.png_->width();
+        height_ = picture.png_->height();
+        order_ = picture.png_->interlaced() ? BandOrder::Whole : BandOrder::TopDown;
+        return;
     }
-    whole_ = picture.decode();
-    width_ = whole_.width();
-    height_ = whole_.height();
+#endif
+    BmpBands bmp(picture.header_.data(), picture.header_.size(), picture.checkedSize(), picture.source());
+    width_ = bmp.width();
+    height_ = bmp.height();
+    topDown_ = bmp.topDown();
+    order_ = bmp.rowsStored() ? BandOrder::Any : BandOrder::BottomUp;
+    bmp_.emplace(std::move(bmp));
+}
+
+void PictureBands::decodeWhole()
+{
+    assert(!wholeRead_ && buffer_.empty());
+    order_ = BandOrder::Whole;
 }
 
 Colour* PictureBands::band(int first, int count)
 {
     assert(first >= 0 && count > 0 && first + count <= height_);
-    if (!bmp_)
+    if (order_ == BandOrder::Whole) {
+        if (!wholeRead_) {
+            wholeRead_ = true;
+            whole_ = picture_->decode();
+        }
         return whole_.row(first);
+    }
     const std::size_t pixels = static_cast<std::size_t>(count) * static_cast<std::size_t>(width_);
     // Grown once to the largest band asked for; every pixel of a band is
     // decoded before it is handed out, so it is never filled.
     if (buffer_.size() < pixels)
         buffer_ = std::vector<Colour>(pixels);
-    bmp_->decode(first, count, buffer_.data());
+#ifdef QUILBRIX_HAS_PNG
+    if (order_ == BandOrder::TopDown) {
+        picture_->png_->decodeRows(count, buffer_.data());
+        return buffer_.data();
+    }
+#endif
+    if (order_ == BandOrder::BottomUp)
+        bmp_->decodeNextRunBand(first, count, buffer_.data());
+    else
+        bmp_->decode(first, count, buffer_.data());
     return buffer_.data();
+}
+
+void PictureBands::finish()
+{
+#ifdef QUILBRIX_HAS_PNG
+    if (order_ == BandOrder::TopDown)
+        picture_->png_->finish();
+#endif
 }
 
 std::vector<std::uint8_t> encodePictureFile(const Surface& picture, const std::string& path)

@@ -68,12 +68,25 @@ private:
 #endif
 };
 
+// The order in which a picture's bands can be read without holding it
+// whole.
+enum class BandOrder {
+    Any, // rows stored one after the other: any band, in any order
+    TopDown, // a PNG, not interlaced: from the top row down, each band once
+    BottomUp, // a run-length bitmap: from the bottom row up, each band once
+    Whole, // an interlaced PNG: decoded whole at the first band
+};
+
 // A picture's pixels a band of rows at a time, for a road that never holds
-// a whole plane: an uncompressed bitmap is decoded from its file band by
-// band; any other picture (a PNG, a run-length bitmap) is decoded whole
-// when the reader is made, and its bands are handed out from there.
-// Reads through `picture`, which must outlive it. Throws what
-// PictureReader::decode throws, here or when a band is decoded.
+// a whole plane. An uncompressed bitmap is read band by band in any order;
+// a PNG not interlaced, from the top down, and a run-length bitmap, from
+// the bottom up, each decoding forward from where the band before ended;
+// an interlaced PNG, whose rows are whole only after its last pass, is
+// decoded whole at the first band, as is any picture told so by decodeWhole
+// (for a road whose bands go in the other order). Reads through `picture`,
+// which must outlive it. Made from the headers alone: no pixel is read
+// until the first band. Throws what PictureReader::decode throws, where
+// the rows that show the fault are decoded, or at finish().
 class PictureBands {
 public:
     explicit PictureBands(const PictureReader& picture);
@@ -82,20 +95,33 @@ public:
     int height() const { return height_; }
     // Whether the rows come cheapest from the top down (the file's order).
     bool topDown() const { return topDown_; }
+    // The order the bands must come in.
+    BandOrder order() const { return order_; }
+    // From now on, the picture is decoded whole at the first band, and its
+    // bands may come in any order. Expects no band read yet.
+    void decodeWhole();
 
     // The picture's rows first .. first + count - 1, counted from the top:
     // row first + i at the returned address + i × width(). They may be
     // changed; they stay until the next call. Expects rows inside the
-    // picture.
+    // picture, in order().
     Colour* band(int first, int count);
 
+    // After the last band: the checks that follow the rows (a PNG's
+    // pixels, the chunks after its image). A picture read in full by its
+    // bands and then finished has been checked as decode() checks it.
+    void finish();
+
 private:
+    const PictureReader* picture_ = nullptr;
     std::optional<BmpBands> bmp_;
     Surface whole_; // when the picture is not read by bands
-    std::vector<Colour> buffer_; // the band of a bitmap read by bands
+    bool wholeRead_ = false;
+    std::vector<Colour> buffer_; // the band of a picture read by bands
     int width_ = 0;
     int height_ = 0;
     bool topDown_ = true;
+    BandOrder order_ = BandOrder::Any;
 };
 
 // The file a picture is written as: PNG when `path` ends in ".png" (any

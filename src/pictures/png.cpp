@@ -5,6 +5,7 @@
 #include "pictures/spng_library.h"
 
 
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -12,6 +13,11 @@
 namespace quilbrix {
 
 namespace {
+
+// What the decoder may hold of text, profiles and other ancillary chunks
+// until the image: a hostile file must not make it hold gigabytes.
+constexpr std::size_t ChunkLimit = std::size_t { 1 } << 24;
+constexpr std::size_t ChunkCacheLimit = std::size_t { 1 } << 26;
 
 [[noreturn]] void refuse(int code)
 {
@@ -33,6 +39,9 @@ namespace {
     case SPNG_EFILTER: throw Error("Image PNG incorrecte : filtre de ligne inconnu");
     case SPNG_EPLTE_IDX: throw Error("Image PNG incorrecte : indice de couleur hors de la palette");
     case SPNG_ENOPLTE: throw Error("Image PNG incorrecte : palette absente");
+    case SPNG_ECHUNK_LIMITS:
+        throw Error("Image PNG refusée : blocs annexes trop grands (" + std::to_string(ChunkLimit)
+            + " octets au plus pour un bloc, " + std::to_string(ChunkCacheLimit) + " octets au plus pour tous)");
     default: throw Error("Image PNG incorrecte : bloc endommagé (erreur " + std::to_string(code) + ")");
     }
 }
@@ -43,15 +52,76 @@ void check(int code)
         refuse(code);
 }
 
+// The CRC-32 of PNG chunks (ISO 3309), by a table of the 256 bytes.
+std::uint32_t chunkCrc(const std::uint8_t* data, std::size_t size)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Adam7's passes: the first column of each and the step between columns.
+constexpr int PassFirstColumn[7] = { 0, 4, 0, 2, 0, 1, 0 };
+constexpr int PassColumnStep[7] = { 8, 8, 4, 4, 2, 2, 1 };
+
+// The place of the first of some pixels, in rows from the top.
+struct FirstPixel {
+    std::uint64_t at = ~std::uint64_t { 0 }; // y × width + x; none yet when all ones
+    int x = 0;
+    int y = 0;
+    unsigned value = 0;
+
+    bool met() const { return at != ~std::uint64_t { 0 }; }
+    void meet(int px, int py, int width, unsigned v)
+    {
+        const std::uint64_t here = static_cast<std::uint64_t>(py) * static_cast<std::uint64_t>(width)
+            + static_cast<std::uint64_t>(px);
+        if (here < at) {
+            at = here;
+            x = px;
+            y = py;
+            value = v;
+        }
+    }
+};
+
 } // namespace
 
 // The decoder's context and the file it reads, which the context reads
-// through readChunk() at the offset it has reached.
+// through readChunk() at the offset it has reached; then what the rows
+// decoded so far have shown.
 struct PngReader::Stream {
     PngSource read;
     std::uint64_t fileSize = 0;
     std::uint64_t offset = 0;
     spng_ctx* context = nullptr;
+
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    bool started = false;
+    bool ended = false; // the decoder gave its last row
+    // A palette picture is decoded to its indices, which this reader
+    // checks against the palette and turns into colours itself: the
+    // decoder would make an index outside the palette black.
+    bool palette = false;
+    int depth = 0;
+    spng_plte plte {};
+    spng_trns trns {};
+    std::vector<std::uint8_t> row; // one row as the decoder gives it
+    FirstPixel partialAlpha;
+    FirstPixel outsidePalette;
 
     ~Stream()
     {
@@ -71,6 +141,88 @@ struct PngReader::Stream {
             return SPNG_IO_ERROR;
         }
     }
+
+    // Starts the decoding of rows, reading the chunks up to the image data.
+    void start()
+    {
+        assert(!started);
+        started = true;
+        const int format = palette ? SPNG_FMT_PNG : SPNG_FMT_RGBA8;
+        check(spng().decode_image(
+            context, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | (palette ? 0 : SPNG_DECODE_TRNS)));
+        if (palette) {
+            check(spng().get_plte(context, &plte));
+            // A palette without tRNS is opaque.
+            if (spng().get_trns(context, &trns) != SPNG_OK)
+                trns.n_type3_entries = 0;
+        }
+        std::size_t bytes = 0;
+        check(spng().decoded_image_size(context, format, &bytes));
+        row.assign(bytes / static_cast<std::size_t>(height), 0);
+    }
+
+    // Decodes the next row the decoder gives (a pass's share of it for an
+    // interlaced file) into `rows`, which gives the address of a row of
+    // the picture from its number.
+    template <class Rows> void nextRow(Rows&& rows)
+    {
+        assert(started && !ended);
+        spng_row_info info {};
+        check(spng().get_row_info(context, &info));
+        // Below 8 bits an interlaced row's pixels are added into the bytes
+        // the buffer holds: it is cleared of the row before.
+        if (interlaced && palette && depth < 8)
+            std::fill(row.begin(), row.end(), std::uint8_t { 0 });
+        const int code = spng().decode_row(context, row.data(), row.size());
+        if (code == SPNG_EOI)
+            ended = true;
+        else
+            check(code);
+        const int y = static_cast<int>(info.row_num);
+        if (interlaced)
+            convert(y, PassFirstColumn[info.pass], PassColumnStep[info.pass], rows(y));
+        else
+            convert(y, 0, 1, rows(y));
+    }
+
+    // Turns the pixels x0, x0 + step, ... of row `y` as decoded into our
+    // colours at `out`.
+    void convert(int y, int x0, int step, Colour* out)
+    {
+        const std::uint8_t* in = row.data();
+        for (int x = x0; x < width; x += step) {
+            unsigned alpha;
+            Colour colour;
+            if (palette) {
+                unsigned index;
+                if (depth == 8) {
+                    index = in[x];
+                } else {
+                    const auto bit = static_cast<unsigned>(x * depth);
+                    index = (in[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+                }
+                if (index >= plte.n_entries) {
+                    outsidePalette.meet(x, y, width, index);
+                    out[x] = Black;
+                    continue;
+                }
+                const spng_plte_entry& entry = plte.entries[index];
+                colour = rgb(entry.red, entry.green, entry.blue);
+                alpha = index < trns.n_type3_entries ? trns.type3_alpha[index] : 255;
+            } else {
+                const std::uint8_t* rgba = in + 4 * static_cast<std::size_t>(x);
+                colour = rgb(rgba[0], rgba[1], rgba[2]);
+                alpha = rgba[3];
+            }
+            if (alpha == 0) {
+                out[x] = TransparentKey;
+            } else {
+                if (alpha != 255)
+                    partialAlpha.meet(x, y, width, alpha);
+                out[x] = colour;
+            }
+        }
+    }
 };
 
 PngReader::PngReader(PngSource read, std::uint64_t fileSize)
@@ -82,12 +234,20 @@ PngReader::PngReader(PngSource read, std::uint64_t fileSize)
     if (!stream_->context)
         throw std::bad_alloc();
     spng_ctx* context = stream_->context;
-    // Text, profiles and other ancillary chunks are held by the decoder
-    // until the image: a hostile file must not make it hold gigabytes.
-    check(spng().set_chunk_limits(context, std::size_t { 1 } << 24, std::size_t { 1 } << 26));
+    check(spng().set_chunk_limits(context, ChunkLimit, ChunkCacheLimit));
     check(spng().set_png_stream(context, &Stream::readChunk, stream_.get()));
     spng_ihdr header {};
     check(spng().get_ihdr(context, &header));
+    // The decoder reads IHDR's CRC only with the chunk after it, when the
+    // rows are decoded: it is checked here, so that a damaged header is
+    // refused with the others. IHDR's type, 13 bytes and CRC start at 12.
+    std::uint8_t ihdr[4 + 13 + 4];
+    if (stream_->read(12, ihdr, sizeof ihdr) != sizeof ihdr)
+        throw Error("Erreur de lecture du flux");
+    const std::uint32_t stored = static_cast<std::uint32_t>(ihdr[17]) << 24
+        | static_cast<std::uint32_t>(ihdr[18]) << 16 | static_cast<std::uint32_t>(ihdr[19]) << 8 | ihdr[20];
+    if (chunkCrc(ihdr, 17) != stored)
+        refuse(SPNG_ECHUNK_CRC);
     if (header.width > static_cast<std::uint32_t>(MaxPictureSide)
         || header.height > static_cast<std::uint32_t>(MaxPictureSide))
         throw Error("Image trop grande : " + std::to_string(header.width) + " x "
@@ -106,6 +266,12 @@ PngReader::PngReader(PngSource read, std::uint64_t fileSize)
         throw Error("Erreur de lecture du flux");
     width_ = static_cast<int>(header.width);
     height_ = static_cast<int>(header.height);
+    interlaced_ = header.interlace_method != 0;
+    stream_->width = width_;
+    stream_->height = height_;
+    stream_->interlaced = interlaced_;
+    stream_->palette = header.color_type == SPNG_COLOR_TYPE_INDEXED;
+    stream_->depth = header.bit_depth;
 }
 
 PngReader::~PngReader() = default;
@@ -114,36 +280,46 @@ PngReader& PngReader::operator=(PngReader&&) noexcept = default;
 
 Surface PngReader::decode()
 {
-    assert(stream_);
-    spng_ctx* context = stream_->context;
-    // RGBA of 8 bits is four bytes a pixel, as the surface holds them: the
-    // decoder writes straight into it, and each pixel is then turned into
-    // our colour where it lies.
+    assert(stream_ && !stream_->started);
+    // Every pixel is written by one row of one pass.
     Surface picture(width_, height_, Unfilled {});
-    const std::size_t bytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
-    std::size_t needed = 0;
-    check(spng().decoded_image_size(context, SPNG_FMT_RGBA8, &needed));
-    if (needed != bytes)
-        throw Error("Image PNG incorrecte : taille d'image inattendue");
-    check(spng().decode_image(
-        context, height_ > 0 ? picture.row(0) : nullptr, bytes, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS));
-
-    for (int y = 0; y < height_; ++y) {
-        Colour* row = picture.row(y);
-        for (int x = 0; x < width_; ++x) {
-            std::uint8_t rgba[4];
-            std::memcpy(rgba, row + x, 4);
-            if (rgba[3] == 0) {
-                row[x] = TransparentKey;
-            } else if (rgba[3] == 255) {
-                row[x] = rgb(rgba[0], rgba[1], rgba[2]);
-            } else {
-                throw Error("Transparence partielle au pixel (" + std::to_string(x) + ", " + std::to_string(y)
-                    + ") : seules les opacités 0 et 255 se traduisent en quatre gris");
-            }
-        }
-    }
+    stream_->start();
+    while (!stream_->ended)
+        stream_->nextRow([&picture](int y) { return picture.row(y); });
+    finish();
     return picture;
+}
+
+void PngReader::decodeRows(int count, Colour* out)
+{
+    assert(stream_ && !interlaced_);
+    if (!stream_->started)
+        stream_->start();
+    for (int i = 0; i < count; ++i)
+        stream_->nextRow([&](int) { return out + static_cast<std::ptrdiff_t>(i) * width_; });
+}
+
+void PngReader::finish()
+{
+    Stream& s = *stream_;
+    assert(s.ended);
+    if (s.partialAlpha.met())
+        throw Error("Transparence partielle au pixel (" + std::to_string(s.partialAlpha.x) + ", "
+            + std::to_string(s.partialAlpha.y) + ") : seules les opacités 0 et 255 se traduisent en quatre gris");
+    if (s.outsidePalette.met())
+        throw Error("Image PNG incorrecte : indice de couleur " + std::to_string(s.outsidePalette.value)
+            + " hors de la palette de " + std::to_string(s.plte.n_entries) + " couleurs au pixel ("
+            + std::to_string(s.outsidePalette.x) + ", " + std::to_string(s.outsidePalette.y) + ")");
+    // The last image data chunk's CRC and the chunks after it are read
+    // only now.
+    const int code = spng().decode_chunks(s.context);
+    if (code == SPNG_IO_EOF || code == SPNG_EOF)
+        throw Error("Image PNG incorrecte : le fichier s'arrête avant son bloc IEND (fichier de "
+            + std::to_string(s.fileSize) + " octets)");
+    check(code);
+    if (s.offset < s.fileSize)
+        throw Error("Image PNG incorrecte : " + std::to_string(s.fileSize - s.offset)
+            + " octets après le bloc IEND, à la position " + std::to_string(s.offset));
 }
 
 Surface decodePng(const std::uint8_t* data, std::size_t size)

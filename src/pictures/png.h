@@ -14,26 +14,44 @@ namespace quilbrix {
 // how many it read, fewer only where the file ends.
 using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
 
-// A PNG file whose header (signature and IHDR) was read and checked, its
-// pixels not yet decoded. Every colour type and depth is read: grey, grey
-// with alpha, palette, RGB and RGBA, 1 to 16 bits per channel, interlaced
-// or not. The pixels land in 24-bit colours (0x00BBGGRR); a 16-bit channel
-// keeps its high byte (0x12FF gives 0x12), the plainest reduction. A pixel
-// whose alpha is 0 (alpha channel or tRNS chunk) reads as TransparentKey;
-// alpha 255 is opaque; any other alpha is refused. A file too short for the
-// rows its header claims (deflate makes at most 1032 bytes of 1) is refused
-// before its picture is allocated, with "Erreur de lecture du flux".
+// A PNG file whose header (signature and IHDR, with its CRC) was read and
+// checked, its pixels not yet decoded. Every colour type and depth is read:
+// grey, grey with alpha, palette, RGB and RGBA, 1 to 16 bits per channel,
+// interlaced or not. The pixels land in 24-bit colours (0x00BBGGRR); a
+// 16-bit channel keeps its high byte (0x12FF gives 0x12), the plainest
+// reduction. A pixel whose alpha is 0 (alpha channel or tRNS chunk) reads
+// as TransparentKey; alpha 255 is opaque; any other alpha is refused. A
+// file too short for the rows its header claims (deflate makes at most
+// 1032 bytes of 1) is refused before its picture is allocated, with
+// "Erreur de lecture du flux".
+//
+// The rows are decoded one after the other, a few at a time
+// (decodeRows), or all at once (decode); either way the faults come in
+// one order, so that both report the same one for a file with several:
+// first any fault of the compressed image data where the decoder meets
+// it; then, once every row is decoded, the first pixel of partial
+// transparency, the first palette index outside the palette, the chunks
+// after the image data up to IEND, and bytes after IEND.
 //
 // Errors are Error with:
 //  - "Image PNG incorrecte : signature inconnue" when the file does not
 //    start with the PNG signature;
 //  - "Image PNG incorrecte : somme de contrôle fausse" for a chunk whose
-//    CRC does not match;
+//    CRC does not match, IHDR's included (found with the header);
 //  - "Erreur de lecture du flux" for a file that ends before its image;
 //  - "Image trop grande : W x H pixels (16384 x 16384 au plus)";
 //  - "Transparence partielle au pixel (x, y) : seules les opacités 0 et
 //    255 se traduisent en quatre gris" for the first such pixel in rows
 //    from the top;
+//  - "Image PNG incorrecte : indice de couleur I hors de la palette de N
+//    couleurs au pixel (x, y)" for the first such pixel in rows from the
+//    top;
+//  - "Image PNG incorrecte : le fichier s'arrête avant son bloc IEND
+//    (fichier de N octets)";
+//  - "Image PNG incorrecte : N octets après le bloc IEND, à la position P";
+//  - "Image PNG refusée : blocs annexes trop grands (16777216 octets au
+//    plus pour un bloc, 67108864 octets au plus pour tous)" for text,
+//    profiles and other ancillary chunks beyond the decoder's limits;
 //  - "Image PNG incorrecte : <what is wrong>" for any other fault of its
 //    chunks or compressed data.
 class PngReader {
@@ -48,16 +66,32 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // Whether the rows are stored in Adam7's seven passes: no row is whole
+    // before the last pass, so only decode reads such a file.
+    bool interlaced() const { return interlaced_; }
 
-    // Decodes the pixels straight into a new surface. A reader decodes
-    // once.
+    // Decodes the pixels straight into a new surface, then makes the
+    // checks that follow the rows (see above). A reader decodes once,
+    // by decode or by decodeRows.
     Surface decode();
+
+    // Decodes the next `count` rows from the top into `out`, row i at
+    // out + i × width(). Expects a file not interlaced and rows left.
+    // Throws the faults of the compressed data met on the way; the faults
+    // of pixels wait for finish().
+    void decodeRows(int count, Colour* out);
+
+    // After the last row of decodeRows: throws the first fault of pixels
+    // met, then reads the chunks after the image up to IEND and checks
+    // that nothing follows it.
+    void finish();
 
 private:
     struct Stream;
     std::unique_ptr<Stream> stream_;
     int width_ = 0;
     int height_ = 0;
+    bool interlaced_ = false;
 };
 
 // decode() of a PngReader over a PNG file held in memory.

@@ -87,6 +87,11 @@ SpngFunctions loadSpng(const char* name)
     need(f.get_ihdr, "spng_get_ihdr");
     need(f.decoded_image_size, "spng_decoded_image_size");
     need(f.decode_image, "spng_decode_image");
+    need(f.decode_row, "spng_decode_row");
+    need(f.decode_chunks, "spng_decode_chunks");
+    need(f.get_row_info, "spng_get_row_info");
+    need(f.get_plte, "spng_get_plte");
+    need(f.get_trns, "spng_get_trns");
     need(f.set_option, "spng_set_option");
     need(f.set_ihdr, "spng_set_ihdr");
     need(f.encode_image, "spng_encode_image");

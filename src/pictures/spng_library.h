@@ -16,6 +16,11 @@ struct SpngFunctions {
     decltype(&spng_get_ihdr) get_ihdr = nullptr;
     decltype(&spng_decoded_image_size) decoded_image_size = nullptr;
     decltype(&spng_decode_image) decode_image = nullptr;
+    decltype(&spng_decode_row) decode_row = nullptr;
+    decltype(&spng_decode_chunks) decode_chunks = nullptr;
+    decltype(&spng_get_row_info) get_row_info = nullptr;
+    decltype(&spng_get_plte) get_plte = nullptr;
+    decltype(&spng_get_trns) get_trns = nullptr;
     decltype(&spng_set_option) set_option = nullptr;
     decltype(&spng_set_ihdr) set_ihdr = nullptr;
     decltype(&spng_encode_image) encode_image = nullptr;

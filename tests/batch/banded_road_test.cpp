@@ -64,6 +64,113 @@ Bytes paletteBitmapWithBadIndex(int width, int height, int x, int y)
     return out;
 }
 
+// An 8-bit run-length bitmap of `width` × `height` with four palette
+// entries, its rows in runs of every length; index 9 (outside the palette)
+// in row `badRow` from the top, unless it is -1.
+Bytes rleBitmap(int width, int height, int badRow)
+{
+    Bytes runs;
+    for (int r = height - 1; r >= 0; --r) {
+        for (int x = 0; x < width;) {
+            const int n = std::min(width - x, 1 + (x + r) % 7);
+            runs.push_back(static_cast<std::uint8_t>(n));
+            runs.push_back(static_cast<std::uint8_t>(r == badRow ? 9 : (x + 3 * r) % 4));
+            x += n;
+        }
+        runs.push_back(0);
+        runs.push_back(0);
+    }
+    runs.push_back(0);
+    runs.push_back(1);
+    const std::uint32_t offset = 14 + 40 + 4 * 4;
+    Bytes out { 'B', 'M' };
+    testing::put32(out, offset + static_cast<std::uint32_t>(runs.size()));
+    testing::put32(out, 0);
+    testing::put32(out, offset);
+    testing::put32(out, 40);
+    testing::put32(out, static_cast<std::uint32_t>(width));
+    testing::put32(out, static_cast<std::uint32_t>(height));
+    testing::put16(out, 1);
+    testing::put16(out, 8);
+    testing::put32(out, 1); // RLE8
+    testing::put32(out, static_cast<std::uint32_t>(runs.size()));
+    testing::put32(out, 0);
+    testing::put32(out, 0);
+    testing::put32(out, 4);
+    testing::put32(out, 0);
+    for (const std::uint32_t c : { 0x00000000u, 0x00555555u, 0x00AAAAAAu, 0x00FFFFFFu })
+        testing::put32(out, c);
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+#ifdef QUILBRIX_HAS_PNG
+// `picture` as a PNG whose pixel (x, y) has alpha `alpha`: an RGBA file of
+// 8 bits, its rows unfiltered, written here with a stored deflate stream
+// so that no compressor is needed.
+Bytes pngWithAlpha(const Surface& picture, int x, int y, std::uint8_t alpha)
+{
+    Bytes raw;
+    for (int r = 0; r < picture.height(); ++r) {
+        raw.push_back(0);
+        for (int c = 0; c < picture.width(); ++c) {
+            const Colour colour = picture.pixel(c, r);
+            raw.push_back(static_cast<std::uint8_t>(red(colour)));
+            raw.push_back(static_cast<std::uint8_t>(green(colour)));
+            raw.push_back(static_cast<std::uint8_t>(blue(colour)));
+            raw.push_back(c == x && r == y ? alpha : 255);
+        }
+    }
+    const auto crc = [](const Bytes& data, std::size_t from) {
+        std::uint32_t value = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < data.size(); ++i) {
+            value ^= data[i];
+            for (int k = 0; k < 8; ++k)
+                value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+        }
+        return ~value;
+    };
+    const auto be32 = [](Bytes& out, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    Bytes file { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    const auto chunk = [&](const char* type, const Bytes& data) {
+        be32(file, static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        be32(file, crc(file, start));
+    };
+    Bytes header;
+    be32(header, static_cast<std::uint32_t>(picture.width()));
+    be32(header, static_cast<std::uint32_t>(picture.height()));
+    header.insert(header.end(), { 8, 6, 0, 0, 0 });
+    chunk("IHDR", header);
+    // zlib: stored blocks of at most 65535 bytes, then Adler-32.
+    Bytes z { 0x78, 0x01 };
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(static_cast<std::uint8_t>(n));
+        z.push_back(static_cast<std::uint8_t>(n >> 8));
+        z.push_back(static_cast<std::uint8_t>(~n));
+        z.push_back(static_cast<std::uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+            raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    be32(z, (b << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return file;
+}
+#endif
+
 enum class Kind { Bmp, TopDownBmp, Png };
 
 struct Case {
@@ -283,6 +390,76 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
         { "preview into a missing folder, after the save",
             [](BatchOptions& options, const TempFolder&) {
                 options.previews = { { Step::PreviewReal, "" } };
+            },
+            true },
+#ifdef QUILBRIX_HAS_PNG
+        // Faults of pixels wait for the end of their picture, so a fault
+        // found earlier in a later picture is not the one told.
+        { "PNG with partial alpha in its last pixel, background broken at its first row",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                Surface picture(width, height, 0x102030);
+                testing::writeBytes(inputs / "alpha.png", pngWithAlpha(picture, width - 1, height - 1, 128));
+                testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 0, 0));
+                options.spritePicture = utf8Text(inputs / "alpha.png");
+                options.backgroundPicture = utf8Text(inputs / "bad.bmp");
+            },
+            true },
+        { "PNG cut short, full plane broken at its first row",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                const Bytes png = encodePng(Surface(width, height, 0x405060));
+                testing::writeBytes(inputs / "cut.png", Bytes(png.begin(), png.end() - 30));
+                testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 2, 0));
+                options.backgroundPicture = utf8Text(inputs / "cut.png");
+                options.fullPicture = utf8Text(inputs / "bad.bmp");
+            },
+            true },
+        { "PNG with bytes after IEND as the full plane",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                Bytes png = encodePng(Surface(width, height, 0x405060));
+                png.push_back(0);
+                testing::writeBytes(inputs / "after.png", png);
+                options.fullPicture = utf8Text(inputs / "after.png");
+            },
+            true },
+        { "PNG whose IHDR CRC is wrong, after a bad bitmap",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                Bytes png = encodePng(Surface(width, height, 0x405060));
+                png[29] ^= 1;
+                testing::writeBytes(inputs / "header.png", png);
+                testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 0, 0));
+                options.spritePicture = utf8Text(inputs / "bad.bmp");
+                options.fullPicture = utf8Text(inputs / "header.png");
+            },
+            true },
+        { "PNG from the top beside a run-length bitmap from the bottom",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(inputs / "top.png", encodePng(Surface(width, height, 0x405060)));
+                testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, -1));
+                options.spritePicture = utf8Text(inputs / "top.png");
+                options.backgroundPicture = utf8Text(inputs / "runs.bmp");
+            },
+            false },
+#endif
+        { "run-length bitmap",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, -1));
+                options.backgroundPicture = utf8Text(inputs / "runs.bmp");
+            },
+            false },
+        { "run-length bitmap with a bad index in its top row, sprites broken at the bottom",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, 0));
+                testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 1, height - 1));
+                options.fullPicture = utf8Text(inputs / "runs.bmp");
+                options.spritePicture = utf8Text(inputs / "bad.bmp");
+            },
+            true },
+        { "run-length bitmap cut short",
+            [&](BatchOptions& options, const TempFolder& inputs) {
+                Bytes runs = rleBitmap(width, height, -1);
+                runs.resize(runs.size() - 40);
+                testing::writeBytes(inputs / "runs.bmp", runs);
+                options.spritePicture = utf8Text(inputs / "runs.bmp");
             },
             true },
         { "pictures of different sizes",

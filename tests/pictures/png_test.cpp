@@ -4,10 +4,14 @@
 #include "pictures/picture_file.h"
 #include "pictures/png.h"
 #include "pictures/spng_library.h"
+#include "fixture_names.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -101,6 +105,107 @@ TEST(Png, BrokenFilesGiveTheirMessages)
             "gris" });
     for (const Case& c : cases)
         EXPECT_EQ(messageOf(c.file), c.message) << c.name;
+}
+
+// The files of the broken-file corpus, each beside the exact message it
+// gives in a .err file.
+class BrokenPng : public ::testing::TestWithParam<std::string> { };
+
+Bytes readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_P(BrokenPng, GivesItsMessageWholeAndByRows)
+{
+    const std::filesystem::path folder = QUILBRIX_FIXTURES "/png-errors";
+    const Bytes file = readFile(folder / (GetParam() + ".png"));
+    const Bytes err = readFile(folder / (GetParam() + ".err"));
+    ASSERT_FALSE(err.empty()) << "no .err beside " << GetParam();
+    std::string expected(err.begin(), err.end());
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
+        expected.pop_back();
+    EXPECT_EQ(messageOf(file), expected);
+
+    // Read three rows at a time, as the road by bands reads it, the file
+    // gives the same message.
+    std::string byRows = "(decoded)";
+    try {
+        PngReader reader(
+            [&file](std::uint64_t offset, std::uint8_t* into, std::size_t count) -> std::size_t {
+                if (offset >= file.size())
+                    return 0;
+                const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(file.size() - offset));
+                std::memcpy(into, file.data() + offset, n);
+                return n;
+            },
+            file.size());
+        if (reader.interlaced()) {
+            reader.decode();
+        } else {
+            std::vector<Colour> band(static_cast<std::size_t>(reader.width()) * 3);
+            for (int y = 0; y < reader.height(); y += 3)
+                reader.decodeRows(std::min(3, reader.height() - y), band.data());
+            reader.finish();
+        }
+    } catch (const Error& e) {
+        byRows = e.what();
+    }
+    EXPECT_EQ(byRows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Png, BrokenPng,
+    ::testing::ValuesIn(testing::fixtureNames(QUILBRIX_FIXTURES "/png-errors", ".png")), [](const auto& info) {
+        std::string name = info.param;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// The corpus of every colour type, depth and interlacing, read row by row
+// and checked by this reader, gives the pixels of libspng's own decoding
+// of the whole image to RGBA, alpha 0 as the key.
+TEST(Png, RowsGiveTheWholeDecodingOfTheLibrary)
+{
+    const auto names = testing::fixtureNames(QUILBRIX_FIXTURES "/png", ".png");
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Bytes file = readFile(std::filesystem::path(QUILBRIX_FIXTURES "/png") / (name + ".png"));
+        spng_ctx* context = spng().ctx_new(0);
+        ASSERT_NE(context, nullptr);
+        spng_ihdr header {};
+        std::size_t size = 0;
+        Bytes rgba;
+        std::pair<const Bytes*, std::size_t> cursor(&file, 0);
+        ASSERT_EQ(spng().set_png_stream(
+                      context,
+                      [](spng_ctx*, void* user, void* into, std::size_t length) {
+                          auto& [data, at] = *static_cast<std::pair<const Bytes*, std::size_t>*>(user);
+                          if (at + length > data->size())
+                              return static_cast<int>(SPNG_IO_EOF);
+                          std::memcpy(into, data->data() + at, length);
+                          at += length;
+                          return 0;
+                      },
+                      &cursor),
+            0);
+        ASSERT_EQ(spng().get_ihdr(context, &header), 0);
+        ASSERT_EQ(spng().decoded_image_size(context, SPNG_FMT_RGBA8, &size), 0);
+        rgba.resize(size);
+        ASSERT_EQ(spng().decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS), 0);
+        spng().ctx_free(context);
+
+        const Surface picture = decodePng(file.data(), file.size());
+        ASSERT_EQ(picture.width(), static_cast<int>(header.width));
+        ASSERT_EQ(picture.height(), static_cast<int>(header.height));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * header.width + x) * 4;
+                const Colour expected = p[3] == 0 ? TransparentKey : rgb(p[0], p[1], p[2]);
+                ASSERT_EQ(picture.pixel(x, y), expected) << x << ", " << y;
+            }
+    }
 }
 
 // Random bytes after a good header never crash the reader: an error or a
