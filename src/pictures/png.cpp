@@ -308,7 +308,8 @@ void PngReader::finish()
             + std::to_string(s.partialAlpha.y) + ") : seules les opacités 0 et 255 se traduisent en quatre gris");
     if (s.outsidePalette.met())
         throw Error("Image PNG incorrecte : indice de couleur " + std::to_string(s.outsidePalette.value)
-            + " hors de la palette de " + std::to_string(s.plte.n_entries) + " couleurs au pixel ("
+            + " hors de la palette de " + std::to_string(s.plte.n_entries)
+            + (s.plte.n_entries > 1 ? " couleurs" : " couleur") + " au pixel ("
             + std::to_string(s.outsidePalette.x) + ", " + std::to_string(s.outsidePalette.y) + ")");
     // The last image data chunk's CRC and the chunks after it are read
     // only now.
