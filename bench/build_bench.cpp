@@ -106,13 +106,13 @@ void BM_FastBuild_2048_Colliding_T8(benchmark::State& state)
 {
     fastBuild(state, collidingPlane2048(static_cast<int>(state.range(0))), 8);
 }
-BENCHMARK(BM_FastBuild_2048_Colliding_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384);
+BENCHMARK(BM_FastBuild_2048_Colliding_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384)->Arg(65536);
 
 void BM_FastBuild_2048_Control_T8(benchmark::State& state)
 {
     fastBuild(state, controlPlane2048(static_cast<int>(state.range(0))), 8);
 }
-BENCHMARK(BM_FastBuild_2048_Control_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384);
+BENCHMARK(BM_FastBuild_2048_Control_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384)->Arg(65536);
 
 // The floor: one plain pass reading every pixel of a 2048 × 2048 plane.
 void BM_ReadEveryPixel_2048(benchmark::State& state)

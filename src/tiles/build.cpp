@@ -249,7 +249,7 @@ private:
                         for (int py = 0; py < Size; ++py)
                             std::memcpy(copy + py * Size, lines[py] + c * Size, sizeof(Colour) * Size);
                     }
-                    classes_.push_back(Class { hash, c, r, copy, false, -1, head < 0 });
+                    classes_.push_back(Class { hash, c, r, copy, -1, false, head < 0 });
                     if (head < 0)
                         insert(hash, found);
                     else
@@ -281,8 +281,8 @@ private:
         std::uint64_t hash;
         int c, r; // the first cell of the class, in row order
         Colour* copy; // in copyBlocks_, or nullptr
-        bool repeated; // a later cell has the same pixels
         int group; // in groups_ when other classes have this hash, or -1
+        bool repeated; // a later cell has the same pixels
         bool slotted; // the class holds the slot of its hash
     };
 

@@ -10,8 +10,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -338,11 +338,12 @@ private:
     {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = slotOf(hash);
-        ++work_.probes;
+        std::uint64_t probes = 1;
         while (slots_[i].ref != Empty && slots_[i].hash != hash) {
             i = (i + 1) & mask;
-            ++work_.probes;
+            ++probes;
         }
+        work_.probes += probes;
         return i;
     }
 
@@ -447,10 +448,13 @@ private:
             group.add(keptImageOfHash(first, hash), first);
             slots_[at].ref = -2 - static_cast<std::int32_t>(groups_.size() - 1);
         }
-        Colour* kept = images_.emplace_back().data();
+        Colour* kept = keep();
         orient(cell, kind, kept);
         groups_[groupOf(slots_[at].ref)].add(kept, index);
     }
+
+    // Room for an image of a group.
+    Colour* keep() { return images_.emplace_back(std::make_unique_for_overwrite<Colour[]>(Pixels)).get(); }
 
     // A kept copy of the image of stored tile `index` that holds a slot of
     // its own under `hash`: the first of its orientations in play with that
@@ -468,7 +472,7 @@ private:
                 : topBottom == hash  ? MatchKind::TopBottom
                                      : MatchKind::Both;
         }
-        Colour* kept = images_.emplace_back().data();
+        Colour* kept = keep();
         orient(tile, kind, kept);
         return kept;
     }
@@ -481,8 +485,8 @@ private:
     std::size_t registered_ = 0;
     std::vector<Slot> slots_;
     std::vector<CollidedCells<Size>> groups_;
-    // The images in groups, where they stay while more come.
-    std::deque<std::array<Colour, Pixels>> images_;
+    // The images in groups, each where it stays while more come.
+    std::vector<std::unique_ptr<Colour[]>> images_;
     BuildWork work_;
 };
 
