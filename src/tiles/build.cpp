@@ -169,13 +169,17 @@ private:
         std::uint64_t lanes[Chunk][Size / 2];
         Colour cell[Pixels];
         BuildWork work;
+        // The keys in a copy of this function's own, which the writes of
+        // the loop below cannot reach.
+        alignas(32) std::uint32_t keys[Pixels];
+        std::memcpy(keys, detail::TileHashKeys.data(), sizeof keys);
         for (int c0 = 0; c0 < cols; c0 += Chunk) {
             const int c1 = std::min(cols, c0 + Chunk);
             if (inside) {
 #ifdef QUILBRIX_AVX2_PATH
                 if (avx2) {
                     for (int c = c0; c < c1; ++c)
-                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c);
+                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c, keys);
                 } else
 #endif
                 {
@@ -183,7 +187,7 @@ private:
                     for (int py = 0; py < Size; ++py) {
                         const Colour* line = lines[py];
                         for (int c = c0; c < c1; ++c)
-                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
+                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py, keys);
                     }
                     for (int c = c0; c < c1; ++c)
                         chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));

@@ -78,9 +78,15 @@ inline void countWork(const BuildWork& work)
 // NH bound), so pixels chosen without the keys collide no more than any
 // others; and cells that do share a hash are kept in order of their pixels
 // (CollidedCells), so even those cost a logarithm, not a search.
-template <int Size> void addRowToLanes(std::uint64_t* lanes, const Colour* row, int py)
+//
+// `tileKeys` are the keys of the tile, detail::TileHashKeys or a copy of
+// them that the caller keeps where no pixel write can reach, so the compiler
+// need not read them again after every write.
+template <int Size>
+void addRowToLanes(
+    std::uint64_t* lanes, const Colour* row, int py, const std::uint32_t* tileKeys = detail::TileHashKeys.data())
 {
-    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
+    const std::uint32_t* keys = tileKeys + static_cast<std::size_t>(py) * Size;
     std::uint32_t keyed[Size];
     for (int i = 0; i < Size; ++i)
         keyed[i] = row[i] + keys[i];
@@ -166,13 +172,15 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
 // The finished hash of cell c of a cell row whose pixel rows start at
 // lines[0..Size), on AVX2: tileHash of the cell, its products summed in
 // registers rather than in lanes kept in memory row after row.
-template <int Size> QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(const Colour* const* lines, int c)
+template <int Size>
+QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(
+    const Colour* const* lines, int c, const std::uint32_t* tileKeys = detail::TileHashKeys.data())
 {
     static_assert(Size % 8 == 0);
     // Two sums, so that the additions of neighbouring steps do not wait on
     // each other.
     __m256i sums[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
-    const std::uint32_t* keys = detail::TileHashKeys.data();
+    const std::uint32_t* keys = tileKeys;
     for (int py = 0; py < Size; ++py) {
         const Colour* row = lines[py] + c * Size;
         for (int i = 0; i < Size; i += 8, keys += 8) {
