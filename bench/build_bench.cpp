@@ -1,11 +1,14 @@
 // Speed of the build: the fast lookup against the direct search, and against
 // a plain pass that reads every pixel of the plane once.
+#include "tiles/colliding_cells.h"
 #include "tiles/planes.h"
 #include "tiles/reference_build.h"
 
 #include "tiles/build.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 namespace quilbrix {
 namespace {
@@ -75,6 +78,41 @@ void BM_FastBuild_2048_Distinct_T8(benchmark::State& state)
     fastBuild(state, distinct2048(), 8);
 }
 BENCHMARK(BM_FastBuild_2048_Distinct_T8)->Unit(benchmark::kMillisecond);
+
+// Cells of crafted pixels that all share one hash, against as many distinct
+// cells of ordinary pixels, both 2048 pixels wide at 8 pixels: the build's
+// time must grow with the cells alike, whatever their pixels. The family is
+// made against the keys this process hashes with, as by somebody who knew
+// them.
+const Surface& collidingPlane2048(int cells)
+{
+    static std::map<int, Surface> planes;
+    auto [at, made] = planes.try_emplace(cells);
+    if (made)
+        at->second = testing::collidingPlane<8>(detail::TileHashKeys.data(), 2048, cells);
+    return at->second;
+}
+
+const Surface& controlPlane2048(int cells)
+{
+    static std::map<int, Surface> planes;
+    auto [at, made] = planes.try_emplace(cells);
+    if (made)
+        at->second = testing::distinctPlane(2048, (cells + 255) / 256 * 8, 8);
+    return at->second;
+}
+
+void BM_FastBuild_2048_Colliding_T8(benchmark::State& state)
+{
+    fastBuild(state, collidingPlane2048(static_cast<int>(state.range(0))), 8);
+}
+BENCHMARK(BM_FastBuild_2048_Colliding_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384)->Arg(65536);
+
+void BM_FastBuild_2048_Control_T8(benchmark::State& state)
+{
+    fastBuild(state, controlPlane2048(static_cast<int>(state.range(0))), 8);
+}
+BENCHMARK(BM_FastBuild_2048_Control_T8)->Unit(benchmark::kMillisecond)->Arg(8192)->Arg(16384)->Arg(65536);
 
 // The floor: one plain pass reading every pixel of a 2048 × 2048 plane.
 void BM_ReadEveryPixel_2048(benchmark::State& state)

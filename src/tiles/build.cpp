@@ -168,13 +168,18 @@ private:
 #endif
         std::uint64_t lanes[Chunk][Size / 2];
         Colour cell[Pixels];
+        BuildWork work;
+        // The keys in a copy of this function's own, which the writes of
+        // the loop below cannot reach.
+        alignas(32) std::uint32_t keys[Pixels];
+        std::memcpy(keys, detail::TileHashKeys.data(), sizeof keys);
         for (int c0 = 0; c0 < cols; c0 += Chunk) {
             const int c1 = std::min(cols, c0 + Chunk);
             if (inside) {
 #ifdef QUILBRIX_AVX2_PATH
                 if (avx2) {
                     for (int c = c0; c < c1; ++c)
-                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c);
+                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c, keys);
                 } else
 #endif
                 {
@@ -182,7 +187,7 @@ private:
                     for (int py = 0; py < Size; ++py) {
                         const Colour* line = lines[py];
                         for (int c = c0; c < c1; ++c)
-                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py);
+                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py, keys);
                     }
                     for (int c = c0; c < c1; ++c)
                         chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
@@ -200,11 +205,26 @@ private:
                 const auto tag = static_cast<std::uint32_t>(hash);
                 const std::size_t mask = slots_.size() - 1;
                 int found = -1;
+                int head = -1; // the class that holds the slot of this hash
                 for (std::size_t i = slotOf(hash); slots_[i].k >= 0; i = (i + 1) & mask) {
+                    ++work.probes;
                     const int k = slots_[i].k;
-                    Class& known = classes_[static_cast<std::size_t>(k)];
+                    const Class& known = classes_[static_cast<std::size_t>(k)];
                     if (slots_[i].tag != tag || known.hash != hash)
                         continue;
+                    head = k;
+                    if (known.group >= 0) {
+                        // Classes of this hash have collided before: they
+                        // are found in order of their pixels.
+                        if (inside)
+                            for (int py = 0; py < Size; ++py)
+                                std::memcpy(cell + py * Size, lines[py] + c * Size, sizeof(Colour) * Size);
+                        else
+                            readCell<Size>(*plane_, c, r, cell);
+                        found = groups_[static_cast<std::size_t>(known.group)].find(cell);
+                        break;
+                    }
+                    ++work.comparisons;
                     const Colour* image = pixels(k);
                     bool same;
                     if (inside) {
@@ -218,13 +238,13 @@ private:
                         readCell<Size>(*plane_, c, r, cell);
                         same = std::memcmp(cell, image, sizeof cell) == 0;
                     }
-                    if (same) {
-                        known.repeated = true;
+                    if (same)
                         found = k;
-                        break;
-                    }
+                    break;
                 }
-                if (found < 0) {
+                if (found >= 0)
+                    classes_[static_cast<std::size_t>(found)].repeated = true;
+                else {
                     found = static_cast<int>(classes_.size());
                     Colour* copy = nullptr;
                     if (plane_ == nullptr) {
@@ -233,20 +253,41 @@ private:
                         for (int py = 0; py < Size; ++py)
                             std::memcpy(copy + py * Size, lines[py] + c * Size, sizeof(Colour) * Size);
                     }
-                    classes_.push_back(Class { hash, c, r, copy, false });
-                    insert(hash, found);
+                    classes_.push_back(Class { hash, c, r, copy, -1, false, head < 0 });
+                    if (head < 0)
+                        insert(hash, found);
+                    else
+                        collide(head, found);
                 }
                 hashes_[index(c, r)] = hash;
                 classOf_[index(c, r)] = found;
             }
         }
+        detail::countWork(work);
+    }
+
+    // Class k has the hash of class `head`, which holds the hash's slot,
+    // and other pixels: the classes of that hash go into a group ordered by
+    // their pixels, k without a slot of its own.
+    void collide(int head, int k)
+    {
+        Class& first = classes_[static_cast<std::size_t>(head)];
+        if (first.group < 0) {
+            first.group = static_cast<int>(groups_.size());
+            groups_.emplace_back().add(pixels(head), head);
+        }
+        const int group = first.group;
+        classes_[static_cast<std::size_t>(k)].group = group;
+        groups_[static_cast<std::size_t>(group)].add(pixels(k), k);
     }
 
     struct Class {
         std::uint64_t hash;
         int c, r; // the first cell of the class, in row order
         Colour* copy; // in copyBlocks_, or nullptr
+        int group; // in groups_ when other classes have this hash, or -1
         bool repeated; // a later cell has the same pixels
+        bool slotted; // the class holds the slot of its hash
     };
 
     // A class in the table, with the low half of its hash so that most
@@ -294,7 +335,8 @@ private:
         slots_.assign(capacity, Slot {});
         shift_ = 64 - std::countr_zero(capacity);
         for (std::size_t k = 0; k < classes_.size(); ++k)
-            place(classes_[k].hash, static_cast<int>(k));
+            if (classes_[k].slotted)
+                place(classes_[k].hash, static_cast<int>(k));
     }
 
     const Surface* plane_; // nullptr when the rows come one at a time
@@ -310,6 +352,8 @@ private:
     int copiesInLastBlock_ = CopiesPerBlock;
     std::vector<Slot> slots_;
     int shift_ = 0;
+    // The classes of hashes that several classes share.
+    std::vector<CollidedCells<Size>> groups_;
 };
 
 // The column-by-column pass over the classed cells; `plane` is read for
@@ -368,6 +412,7 @@ int buildCells(CellClasses<Size>& classes, const Surface* plane, Surface& strip,
         if (rows > 0)
             gauge.setProgress(progress);
     }
+    detail::countWork(tiles.work());
     return tiles.count();
 }
 
@@ -484,6 +529,11 @@ PlaneBuild PlaneCells::build(StripControl& strip, MatrixControl& matrix, std::op
             return buildCells<Size>(std::get<CellClasses<Size>>(classes_->cells), nullptr, stripSurface,
                 numbers, built, gaugeBase, mirrorMatching, gauge);
         });
+}
+
+BuildWork buildWork()
+{
+    return detail::buildWork;
 }
 
 BuildReport buildMaps(WorkingState& state, bool mirrorMatching)

@@ -68,6 +68,10 @@ private:
     int tileSize_ = 0;
 };
 
+// The work of this thread's builds so far, slots probed and cells compared,
+// for tests that show it grows with the cells whatever their pixels.
+BuildWork buildWork();
+
 // The build command: the sprite pass, the gauge at 50, the background pass,
 // the gauge at 0, at the state's TileSize. Nothing of an earlier build takes
 // part. The counts may pass the limits; the report tells so, the results

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vector_level.h"
+#include "tiles/hash_keys.h"
 #include "state/map_entry.h"
 #include "state/surface.h"
 
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <vector>
 
 #ifdef QUILBRIX_AVX2_PATH
@@ -38,21 +41,24 @@ struct TileMatch {
     bool created = false; // the cell became a new tile
 };
 
+// The work of the build on this thread so far: slots of its hash tables
+// probed, and comparisons of a cell's pixels with those of a class or a
+// tile. Tests read it to show that the work grows with the cells, whatever
+// their pixels; the build never reads it.
+struct BuildWork {
+    std::uint64_t probes = 0;
+    std::uint64_t comparisons = 0;
+};
+
 namespace detail {
 
-// One random 32-bit key per pixel position of a tile.
-inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
-    std::array<std::uint32_t, 32 * 32> keys {};
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    for (auto& k : keys) {
-        state += 0x9E3779B97F4A7C15u;
-        std::uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        k = static_cast<std::uint32_t>(z ^ (z >> 31));
-    }
-    return keys;
-}();
+inline thread_local BuildWork buildWork;
+
+inline void countWork(const BuildWork& work)
+{
+    buildWork.probes += work.probes;
+    buildWork.comparisons += work.comparisons;
+}
 
 } // namespace detail
 
@@ -64,9 +70,23 @@ inline constexpr std::array<std::uint32_t, 32 * 32> TileHashKeys = [] {
 // four or eight words at a time. Kept in Size / 2 lanes, the products of
 // several rows are summed lane by lane and the lanes added up once, at the
 // end of the tile.
-template <int Size> void addRowToLanes(std::uint64_t* lanes, const Colour* row, int py)
+//
+// With keys known in advance, two pixel pairs of equal keyed products are
+// easy to find for each position, and so are as many distinct cells of one
+// hash as a plane holds. With the keys drawn at random per process, two
+// given distinct cells share a hash for at most one key set in 2^32 (the
+// NH bound), so pixels chosen without the keys collide no more than any
+// others; and cells that do share a hash are kept in order of their pixels
+// (CollidedCells), so even those cost a logarithm, not a search.
+//
+// `tileKeys` are the keys of the tile, detail::TileHashKeys or a copy of
+// them that the caller keeps where no pixel write can reach, so the compiler
+// need not read them again after every write.
+template <int Size>
+void addRowToLanes(
+    std::uint64_t* lanes, const Colour* row, int py, const std::uint32_t* tileKeys = detail::TileHashKeys.data())
 {
-    const std::uint32_t* keys = detail::TileHashKeys.data() + static_cast<std::size_t>(py) * Size;
+    const std::uint32_t* keys = tileKeys + static_cast<std::size_t>(py) * Size;
     std::uint32_t keyed[Size];
     for (int i = 0; i < Size; ++i)
         keyed[i] = row[i] + keys[i];
@@ -152,13 +172,15 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
 // The finished hash of cell c of a cell row whose pixel rows start at
 // lines[0..Size), on AVX2: tileHash of the cell, its products summed in
 // registers rather than in lanes kept in memory row after row.
-template <int Size> QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(const Colour* const* lines, int c)
+template <int Size>
+QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(
+    const Colour* const* lines, int c, const std::uint32_t* tileKeys = detail::TileHashKeys.data())
 {
     static_assert(Size % 8 == 0);
     // Two sums, so that the additions of neighbouring steps do not wait on
     // each other.
     __m256i sums[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
-    const std::uint32_t* keys = detail::TileHashKeys.data();
+    const std::uint32_t* keys = tileKeys;
     for (int py = 0; py < Size; ++py) {
         const Colour* row = lines[py] + c * Size;
         for (int i = 0; i < Size; i += 8, keys += 8) {
@@ -194,6 +216,43 @@ template <int Size> std::array<std::uint64_t, 3> mirrorHashes(const Colour* imag
     return { finishHash(leftRight), finishHash(topBottom), finishHash(both) };
 }
 
+// Cells of one hash whose pixels differ, ordered by their pixels: finding
+// one of m takes about log2 m comparisons, so that however many cells share
+// a hash, a look-up never walks them all. The build's outcomes do not depend
+// on this order, only on which cell equals which.
+template <int Size> class CollidedCells {
+public:
+    static constexpr int Pixels = Size * Size;
+
+    // The value given with the cell whose pixels equal `image`, or -1.
+    int find(const Colour* image) const
+    {
+        const auto at = entries_.find(image);
+        return at == entries_.end() ? -1 : at->value;
+    }
+
+    // Adds a cell whose Pixels pixels are at `image`, which must stay there
+    // as long as the set; a cell of pixels already in is left out.
+    void add(const Colour* image, int value) { entries_.insert(Entry { image, value }); }
+
+private:
+    struct Entry {
+        const Colour* image;
+        int value;
+    };
+    struct ByPixels {
+        using is_transparent = void;
+        static const Colour* image(const Entry& entry) { return entry.image; }
+        static const Colour* image(const Colour* pixels) { return pixels; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const
+        {
+            ++detail::buildWork.comparisons;
+            return std::memcmp(image(a), image(b), sizeof(Colour) * Pixels) < 0;
+        }
+    };
+    std::set<Entry, ByPixels> entries_;
+};
+
 // The distinct tiles of one plane's pass, for tiles of Size × Size pixels.
 // Tiles are stored side by side in the plane's strip, tile i at x = i·Size,
 // and found again through the hash of each of their orientations in play,
@@ -204,6 +263,11 @@ template <int Size> std::array<std::uint64_t, 3> mirrorHashes(const Colour* imag
 // images of each other, so a cell matches at most one of them, and a tile's
 // orientations are tried in the order as is, left-right, top-bottom, both,
 // so the preferred flags win for symmetric tiles.
+//
+// Each hash has one slot. It names the tile when one image (a tile in one
+// orientation) has that hash, and the images' CollidedCells when several
+// have: a look-up compares a cell with one tile, or with a logarithm of the
+// colliding images, never with all the tiles of a hash.
 template <int Size> class TileSet {
 public:
     static constexpr int Pixels = Size * Size;
@@ -229,23 +293,22 @@ public:
     template <class PixelSource> TileMatch addTile(std::uint64_t hash, PixelSource&& pixels)
     {
         const Colour* cell = nullptr;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = slotOf(hash); slots_[i].index >= 0; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.hash != hash)
-                continue;
-            if (cell == nullptr)
-                cell = pixels();
-            if (matches(cell, slot.index, false, false))
-                return TileMatch { slot.index, MatchKind::AsIs, false };
-            if (!mirrorMatching_)
-                continue;
-            if (matches(cell, slot.index, true, false))
-                return TileMatch { slot.index, MatchKind::LeftRight, false };
-            if (matches(cell, slot.index, false, true))
-                return TileMatch { slot.index, MatchKind::TopBottom, false };
-            if (matches(cell, slot.index, true, true))
-                return TileMatch { slot.index, MatchKind::Both, false };
+        const std::int32_t ref = slots_[find(hash)].ref;
+        if (ref != Empty) {
+            cell = pixels();
+            const int index = ref >= 0 ? ref : groups_[groupOf(ref)].find(cell);
+            if (index >= 0) {
+                if (matches(cell, index, false, false))
+                    return TileMatch { index, MatchKind::AsIs, false };
+                if (mirrorMatching_) {
+                    if (matches(cell, index, true, false))
+                        return TileMatch { index, MatchKind::LeftRight, false };
+                    if (matches(cell, index, false, true))
+                        return TileMatch { index, MatchKind::TopBottom, false };
+                    if (matches(cell, index, true, true))
+                        return TileMatch { index, MatchKind::Both, false };
+                }
+            }
         }
         const int index = count_++;
         if (static_cast<long long>(index) * Size < strip_.width())
@@ -261,20 +324,43 @@ public:
 
     int count() const { return count_; }
 
+    // The probes and pixel comparisons of the look-ups so far, those inside
+    // CollidedCells apart (they count straight into detail::buildWork).
+    const BuildWork& work() const { return work_; }
+
 private:
-    // One orientation of a tile that can match again, by its hash.
+    // One hash in play: the tile one of whose images has it (ref >= 0), or
+    // the group of the images that share it (ref = -2 - group).
     struct Slot {
         std::uint64_t hash = 0;
-        std::int32_t index = -1; // -1: empty
+        std::int32_t ref = Empty;
     };
+    static constexpr std::int32_t Empty = -1;
+
+    static std::size_t groupOf(std::int32_t ref) { return static_cast<std::size_t>(-2 - ref); }
 
     std::size_t slotOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
+
+    // The slot of `hash`, or the empty slot where it would go.
+    std::size_t find(std::uint64_t hash)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = slotOf(hash);
+        std::uint64_t probes = 1;
+        while (slots_[i].ref != Empty && slots_[i].hash != hash) {
+            i = (i + 1) & mask;
+            ++probes;
+        }
+        work_.probes += probes;
+        return i;
+    }
 
     // Whether `cell` equals stored tile `index` mirrored left-right when
     // flipX and top-bottom when flipY. Tiles that can match lie wholly in the
     // strip, where they are compared: the strip holds them anyway.
-    bool matches(const Colour* cell, int index, bool flipX, bool flipY) const
+    bool matches(const Colour* cell, int index, bool flipX, bool flipY)
     {
+        ++work_.comparisons;
         const std::size_t left = static_cast<std::size_t>(index) * Size;
         for (int y = 0; y < Size; ++y) {
             const Colour* want = strip_.row(flipY ? Size - 1 - y : y) + left;
@@ -286,13 +372,19 @@ private:
         return true;
     }
 
-    void place(const Slot& slot)
+    // `image` seen as `kind` says, into `out`.
+    static void orient(const Colour* image, MatchKind kind, Colour* out)
     {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = slotOf(slot.hash);
-        while (slots_[i].index >= 0)
-            i = (i + 1) & mask;
-        slots_[i] = slot;
+        const bool flipX = kind == MatchKind::LeftRight || kind == MatchKind::Both;
+        const bool flipY = kind == MatchKind::TopBottom || kind == MatchKind::Both;
+        for (int y = 0; y < Size; ++y) {
+            const Colour* row = image + (flipY ? Size - 1 - y : y) * Size;
+            Colour* to = out + y * Size;
+            if (flipX)
+                std::reverse_copy(row, row + Size, to);
+            else
+                std::copy(row, row + Size, to);
+        }
     }
 
     void resize(std::size_t capacity)
@@ -301,8 +393,8 @@ private:
         old.swap(slots_);
         shift_ = 64 - std::countr_zero(capacity);
         for (const Slot& slot : old)
-            if (slot.index >= 0)
-                place(slot);
+            if (slot.ref != Empty)
+                slots_[find(slot.hash)] = slot;
     }
 
     void store(const Colour* cell, int index, std::uint64_t hash)
@@ -316,27 +408,81 @@ private:
 
         if (!canMatchAgain(index))
             return;
-        registerHash(hash, index);
+        registerImage(hash, index, MatchKind::AsIs, cell);
         if (!mirrorMatching_)
             return;
-        // A mirror image with the hash of an earlier orientation (a
-        // symmetric tile) needs no slot of its own: a look-up tries every
-        // orientation of the tile it finds.
+        // A mirror image equal to an earlier orientation (a symmetric tile)
+        // needs no slot of its own: a look-up tries every orientation of the
+        // tile it finds. Only images of equal hashes can be equal.
         const auto [leftRight, topBottom, both] = mirrorHashes<Size>(cell);
-        if (leftRight != hash)
-            registerHash(leftRight, index);
-        if (topBottom != hash && topBottom != leftRight)
-            registerHash(topBottom, index);
-        if (both != hash && both != leftRight && both != topBottom)
-            registerHash(both, index);
+        const std::uint64_t hashes[4] = { hash, leftRight, topBottom, both };
+        for (int o = 1; o < 4; ++o) {
+            bool repeated = false;
+            for (int e = 0; e < o && !repeated; ++e)
+                repeated = hashes[e] == hashes[o]
+                    && sameImage(cell, static_cast<MatchKind>(e), static_cast<MatchKind>(o));
+            if (!repeated)
+                registerImage(hashes[o], index, static_cast<MatchKind>(o), cell);
+        }
     }
 
-    void registerHash(std::uint64_t hash, int index)
+    // Whether `cell` seen as `a` equals `cell` seen as `b`.
+    bool sameImage(const Colour* cell, MatchKind a, MatchKind b)
     {
-        if (2 * (registered_ + 1) > slots_.size())
-            resize(2 * slots_.size());
-        place(Slot { hash, index });
-        ++registered_;
+        ++work_.comparisons;
+        Colour first[Pixels], second[Pixels];
+        orient(cell, a, first);
+        orient(cell, b, second);
+        return std::memcmp(first, second, sizeof first) == 0;
+    }
+
+    // Puts tile `index` seen as `kind` (`cell` being its pixels), of hash
+    // `hash`, in the table: in a slot of its own, or among the images
+    // already of that hash, which a first collision gathers into a group.
+    void registerImage(std::uint64_t hash, int index, MatchKind kind, const Colour* cell)
+    {
+        std::size_t at = find(hash);
+        if (slots_[at].ref == Empty) {
+            if (2 * (registered_ + 1) > slots_.size()) {
+                resize(2 * slots_.size());
+                at = find(hash);
+            }
+            slots_[at] = Slot { hash, index };
+            ++registered_;
+            return;
+        }
+        if (const std::int32_t first = slots_[at].ref; first >= 0) {
+            CollidedCells<Size>& group = groups_.emplace_back();
+            group.add(keptImageOfHash(first, hash), first);
+            slots_[at].ref = -2 - static_cast<std::int32_t>(groups_.size() - 1);
+        }
+        Colour* kept = keep();
+        orient(cell, kind, kept);
+        groups_[groupOf(slots_[at].ref)].add(kept, index);
+    }
+
+    // Room for an image of a group.
+    Colour* keep() { return images_.emplace_back(std::make_unique_for_overwrite<Colour[]>(Pixels)).get(); }
+
+    // A kept copy of the image of stored tile `index` that holds a slot of
+    // its own under `hash`: the first of its orientations in play with that
+    // hash, as store() registers them.
+    const Colour* keptImageOfHash(int index, std::uint64_t hash)
+    {
+        Colour tile[Pixels];
+        const std::size_t left = static_cast<std::size_t>(index) * Size;
+        for (int y = 0; y < Size; ++y)
+            std::copy_n(strip_.row(y) + left, Size, tile + y * Size);
+        MatchKind kind = MatchKind::AsIs;
+        if (mirrorMatching_ && tileHash<Size>(tile) != hash) {
+            const auto [leftRight, topBottom, both] = mirrorHashes<Size>(tile);
+            kind = leftRight == hash ? MatchKind::LeftRight
+                : topBottom == hash  ? MatchKind::TopBottom
+                                     : MatchKind::Both;
+        }
+        Colour* kept = keep();
+        orient(tile, kind, kept);
+        return kept;
     }
 
     Surface& strip_;
@@ -346,6 +492,10 @@ private:
     int shift_ = 0;
     std::size_t registered_ = 0;
     std::vector<Slot> slots_;
+    std::vector<CollidedCells<Size>> groups_;
+    // The images in groups, each where it stays while more come.
+    std::vector<std::unique_ptr<Colour[]>> images_;
+    BuildWork work_;
 };
 
 } // namespace quilbrix
