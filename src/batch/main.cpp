@@ -92,8 +92,9 @@ int run(const std::vector<std::string>& arguments)
                 std::cout << (options.decode ? decodeSummaryLine(written) : packSummaryLine(written)) << '\n';
             return summaryWritten() ? 0 : 1;
         }
-        // A preview over an input picture or over a file of the save is
-        // refused now, before the save has written the level's files.
+        // A preview over an input picture or over a file of the save, or a
+        // folder where --pack writes, is refused now, before the save has
+        // written the level's files.
         checkPreviewTargets(options);
         // Never freed: the system takes back the planes' gigabytes at once
         // when the program ends, where freeing them one by one would only

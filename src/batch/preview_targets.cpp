@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const NothingWritten = " ; aucun fichier n'a été modifié";
+const char* const WrittenByPack = " que --pack écrit";
 
 // A file a run reads or writes, and how messages name it.
 struct RunFile {
@@ -147,11 +148,11 @@ std::vector<RunFile> savedFiles(const BatchOptions& options)
             : model == CalculatorModel::Ti92Plus                ? "TI-92 Plus"
                                                                 : "Voyage 200";
         files.push_back(runFile(shownPathIn(options.outputFolder, calculatorFileName(base, model)),
-            std::string("le fichier groupe ") + calculator, " que --pack écrit"));
+            std::string("le fichier groupe ") + calculator, WrittenByPack));
     }
     if (options.packTargets.cSource)
-        files.push_back(runFile(
-            shownPathIn(options.outputFolder, cHeaderName(base)), "l'en-tête C", " que --pack écrit"));
+        files.push_back(
+            runFile(shownPathIn(options.outputFolder, cHeaderName(base)), "l'en-tête C", WrittenByPack));
     return files;
 }
 
@@ -172,6 +173,20 @@ void checkPreviewTargets(const BatchOptions& options)
         requireNoneIs(preview, saved);
         requireNoneIs(preview, previews);
         previews.push_back(std::move(preview));
+    }
+    // --pack writes after the save: a folder, a link or a device where one
+    // of its files goes would be refused only once the level is written.
+    for (const RunFile& file : saved) {
+        if (file.by != WrittenByPack)
+            continue;
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(file.path, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::regular)
+            continue;
+        throw Error("Impossible de créer le fichier « " + file.shown + " » : "
+            + (type == fs::file_type::directory ? "un dossier porte ce nom"
+                                                : "un élément qui n'est pas un fichier ordinaire porte ce nom")
+            + NothingWritten);
     }
 }
 

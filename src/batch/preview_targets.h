@@ -24,6 +24,10 @@ namespace quilbrix {
 // save's checks of its folder and targets are the save's, made before it
 // writes anything. Level files whose names would leave the output folder
 // are not compared, since the save refuses them.
+// The files --pack writes after the save are checked too: one that exists
+// and is no regular file is refused ("Impossible de créer le fichier « X »
+// : un dossier porte ce nom ; aucun fichier n'a été modifié"), before the
+// level's files are written rather than after.
 // Expects the options of a road: neither help, --decode nor --pack alone.
 void checkPreviewTargets(const BatchOptions& options);
 

@@ -145,6 +145,10 @@ TEST(BatchPreviewTargets, ARunWhoseFilesClashIsRefusedBeforeItWritesAnything)
         { "two_previews_to_one_new_file", { "--preview", "real:neuve.bmp", "--preview", "ti92:./neuve.bmp" },
             "Impossible d'écrire l'aperçu ti92 dans « ./neuve.bmp » : c'est aussi l'aperçu real d'un "
             "--preview précédent (« neuve.bmp »)" },
+        // Not a preview: a folder where --pack writes after the save.
+        { "pack_over_a_folder", { "--base-name", "V", "--pack", "ti89,c" },
+            "Impossible de créer le fichier « V.h » : un dossier porte ce nom",
+            [](const fs::path& folder) { return fs::create_directory(folder / "V.h"); } },
         { "preview_in_a_missing_folder", { "--preview", "ti89:absent/vue.bmp" },
             "Impossible d'écrire l'aperçu ti89 dans « absent/vue.bmp » : le dossier « absent » est "
             "introuvable" },
