@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/gauge.h"
+#include "state/level.h"
 #include "state/picture_control.h"
 
 #include <cassert>
@@ -20,24 +21,6 @@ inline constexpr int BlankPlaneSide = 105;
 
 // What a count label reads before the first build.
 inline constexpr const char* NotAvailable = "N/A";
-
-// A plane's map: one 32-bit entry (tile index plus mirror flags) per map
-// cell, in row order. It keeps the grid and the tile size of the build that
-// made it, so later changes of the planes or of TileSize cannot make a
-// reader walk past it.
-struct Map {
-    int cols = 0;
-    int rows = 0;
-    int tileSize = 0;
-    std::vector<std::int32_t> entries;
-
-    std::int32_t& at(int c, int r) { return entries[static_cast<std::size_t>(r) * cols + c]; }
-    std::int32_t at(int c, int r) const { return entries[static_cast<std::size_t>(r) * cols + c]; }
-};
-
-// A map of cols × rows entries, all 0, for a build at `tileSize`. Throws
-// Error with a French message when the memory cannot be had.
-Map createMap(int cols, int rows, int tileSize);
 
 // A label whose caption holds a value as text.
 struct Label {
@@ -60,6 +43,10 @@ struct WorkingState {
 
     std::optional<Map> SpriteMap;
     std::optional<Map> BackgroundMap;
+    // The tiles of the last build of each plane, which its strip shows;
+    // none before the first build.
+    std::shared_ptr<const TileBank> SpriteTiles;
+    std::shared_ptr<const TileBank> BackgroundTiles;
 
     Label Label23; // tile count of the sprite plane
     Label Label26; // tile count of the background plane

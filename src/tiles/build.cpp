@@ -358,20 +358,22 @@ private:
 
 // The column-by-column pass over the classed cells; `plane` is read for
 // the cells alone in their class, which only classes of a whole plane mark.
+// `numbers`, when given, records what each cell it holds became.
 template <int Size>
-int buildCells(CellClasses<Size>& classes, const Surface* plane, Surface& strip, MatrixCells& numbers,
+int buildCells(CellClasses<Size>& classes, const Surface* plane, TileBank& bank, MatrixCells* numbers,
     Map& map, int gaugeBase, bool mirrorMatching, Gauge& gauge)
 {
     const int cols = map.cols;
     const int rows = map.rows;
-    TileSet<Size> tiles(
-        strip, mirrorMatching, static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    TileSet<Size> tiles(bank.pixelsToFill(), mirrorMatching,
+        static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
 
     // What the first cell of each class got. Later cells of the class get
     // the same, since the tiles stored meanwhile are neither equal to nor
     // mirror images of an earlier one: a class matches the tile it matched,
-    // or the tile it became. A class whose tile was cut off at the strip's
-    // edge matches nothing, so each of its cells becomes a new tile again.
+    // or the tile it became. A class whose tile was cut off at the bank's
+    // capacity matches nothing, so each of its cells becomes a new tile
+    // again.
     enum class Seen : std::uint8_t { Not, Settled, CutOff };
     struct Outcome {
         int index = 0;
@@ -405,7 +407,8 @@ int buildCells(CellClasses<Size>& classes, const Surface* plane, Surface& strip,
             }
             const std::int32_t flags = flagsOf(match.kind);
             map.at(c, r) = encodeEntry(match.index, flags);
-            numbers.set(c, r, match.index, flags);
+            if (numbers)
+                numbers->set(c, r, match.index, flags);
         }
         // The percentage is that of the column: once a column, the same
         // values in the same order as after each of its cells.
@@ -416,42 +419,60 @@ int buildCells(CellClasses<Size>& classes, const Surface* plane, Surface& strip,
     return tiles.count();
 }
 
-// BuildPlane's pass over cols × rows cells of tileSize pixels, each class
-// of cells made by `cells(classesTag, stripSurface, numbers, map)`, which
-// returns the count of tiles.
-template <class Cells>
-PlaneBuild buildPlaneCells(int cols, int rows, int tileSize, StripControl& strip, MatrixControl& matrix,
-    std::optional<Map>& map, Label& countLabel, Cells&& cells)
+// The pass over cols × rows cells of tileSize pixels, each class of cells
+// made by `cells(sizeTag, bank, map)`, which returns the count of tiles.
+template <class Cells> LevelPlane buildLevelPlane(int cols, int rows, int tileSize, Cells&& cells)
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
-    // The earlier map goes first, so a failed allocation leaves no map of an
-    // earlier build beside this build's results.
-    map.reset();
-    map = createMap(cols, rows, tileSize);
-
-    const auto [matrixWidth, matrixHeight] = prepareDisplays(strip, matrix);
-    // The numbers are drawn when somebody looks at the matrix; a matrix
-    // without a surface yet gets one of the size it would have had now.
-    auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
-    Surface& stripSurface = strip.tileSurface();
-    int count = 0;
+    LevelPlane built;
+    built.map = createMap(cols, rows, tileSize);
     try {
+        auto bank = std::make_shared<TileBank>(tileSize);
+        int count = 0;
         switch (tileSize) {
-        case 8: count = cells(std::integral_constant<int, 8> {}, stripSurface, *numbers, *map); break;
-        case 16: count = cells(std::integral_constant<int, 16> {}, stripSurface, *numbers, *map); break;
-        default: count = cells(std::integral_constant<int, 32> {}, stripSurface, *numbers, *map); break;
+        case 8: count = cells(std::integral_constant<int, 8> {}, *bank, built.map); break;
+        case 16: count = cells(std::integral_constant<int, 16> {}, *bank, built.map); break;
+        default: count = cells(std::integral_constant<int, 32> {}, *bank, built.map); break;
         }
+        bank->setCount(count);
+        built.tiles = std::move(bank);
     } catch (const std::bad_alloc&) {
-        // A half-built map must not be saved as if it were whole.
-        map.reset();
         throw Error("Mémoire insuffisante pour construire les tuiles d'un plan de " + std::to_string(cols)
             + " x " + std::to_string(rows) + " cases");
     }
+    return built;
+}
 
-    // Every tile that fits is stored, from the left edge on.
-    strip.tilesWritten(
-        static_cast<int>(std::min<long long>(static_cast<long long>(count) * tileSize, StripWidth)),
-        tileSize);
+// A plane's pass shown in the window's controls: its map installed in
+// `map` and its tiles in `tiles`, the tiles stored in the strip from the
+// left edge, its numbers drawn on the matrix when somebody looks at it, its
+// count in the label. `build(numbers)` makes the plane, recording in
+// `numbers` the cells that land on the matrix. The earlier map goes first,
+// so a failed build leaves no map of an earlier build beside this build's
+// results.
+template <class Build>
+PlaneBuild showPlaneBuild(int cols, int rows, int tileSize, StripControl& strip, MatrixControl& matrix,
+    std::optional<Map>& map, std::shared_ptr<const TileBank>& tiles, Label& countLabel, Build&& build)
+{
+    map.reset();
+    // The numbers are drawn when somebody looks at the matrix; a matrix
+    // without a surface yet gets one of the size it would have had now.
+    const Surface* drawn = matrix.surfaceAsItIs();
+    const int matrixWidth = drawn ? drawn->width() : MatrixSize;
+    const int matrixHeight = drawn ? drawn->height() : MatrixSize;
+    auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
+    LevelPlane built = build(*numbers);
+    const int count = built.tileCount();
+    prepareDisplays(strip, matrix);
+
+    // Every tile the bank keeps is stored in the strip, from the left edge.
+    Surface& stripSurface = strip.tileSurface();
+    const TileBank& bank = *built.tiles;
+    const int width = std::min(bank.keptWidth(), stripSurface.width());
+    const int height = std::min(tileSize, stripSurface.height());
+    for (int y = 0; y < height; ++y)
+        std::copy(bank.pixels().row(y), bank.pixels().row(y) + width, stripSurface.row(y));
+    strip.tilesWritten(bank.keptWidth(), tileSize);
     matrix.deferDrawing([numbers, width = matrixWidth, height = matrixHeight](MatrixControl& drawn) {
         if (!drawn.hasPicture())
             drawn.load(Surface(width, height, White));
@@ -459,6 +480,8 @@ PlaneBuild buildPlaneCells(int cols, int rows, int tileSize, StripControl& strip
     });
     finishDisplays(strip, matrix, count, tileSize, cols, rows);
     countLabel.caption = std::to_string(count);
+    map = std::move(built.map);
+    tiles = std::move(built.tiles);
     return PlaneBuild { count, tileLimit(tileSize) };
 }
 
@@ -467,31 +490,55 @@ PlaneBuild buildPlaneCells(int cols, int rows, int tileSize, StripControl& strip
 template <class Pass> BuildReport buildBothPlanes(WorkingState& state, Pass&& pass)
 {
     BuildReport report;
-    report.sprite = pass(state.spriteStrip(), state.spriteMatrix(), state.SpriteMap, state.spriteCount(), 0);
+    report.sprite = pass(state.spriteStrip(), state.spriteMatrix(), state.SpriteMap, state.SpriteTiles,
+        state.spriteCount(), 0);
     state.CGauge1.setProgress(50);
-    report.background = pass(
-        state.backgroundStrip(), state.backgroundMatrix(), state.BackgroundMap, state.backgroundCount(), 50);
+    report.background = pass(state.backgroundStrip(), state.backgroundMatrix(), state.BackgroundMap,
+        state.BackgroundTiles, state.backgroundCount(), 50);
     state.CGauge1.setProgress(0);
     return report;
 }
 
+// The pass over a whole plane of cols × rows cells, those that land on a
+// matrix recorded in `numbers` when given.
+LevelPlane buildWholePlane(const Surface& pixels, int cols, int rows, int tileSize, bool mirrorMatching,
+    Gauge& gauge, int gaugeBase, MatrixCells* numbers)
+{
+    return buildLevelPlane(cols, rows, tileSize,
+        [&]<int Size>(std::integral_constant<int, Size>, TileBank& bank, Map& built) {
+            CellClasses<Size> classes(pixels, cols, rows);
+            return buildCells<Size>(classes, &pixels, bank, numbers, built, gaugeBase, mirrorMatching, gauge);
+        });
+}
+
 } // namespace
+
+LevelPlane buildPlane(const Surface& plane, int width, int height, int tileSize, bool mirrorMatching,
+    Gauge& gauge, int gaugeBase)
+{
+    return buildWholePlane(
+        plane, width / tileSize, height / tileSize, tileSize, mirrorMatching, gauge, gaugeBase, nullptr);
+}
+
+PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
+    std::optional<Map>& map, std::shared_ptr<const TileBank>& tiles, Label& countLabel, int gaugeBase,
+    int tileSize, bool mirrorMatching, Gauge& gauge)
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    const int cols = plane.width() / tileSize;
+    const int rows = plane.height() / tileSize;
+    return showPlaneBuild(cols, rows, tileSize, strip, matrix, map, tiles, countLabel, [&](MatrixCells& numbers) {
+        return buildWholePlane(
+            plane.surface(), cols, rows, tileSize, mirrorMatching, gauge, gaugeBase, &numbers);
+    });
+}
 
 PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
     std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
     Gauge& gauge)
 {
-    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
-    const int cols = plane.width() / tileSize;
-    const int rows = plane.height() / tileSize;
-    const Surface& pixels = plane.surface();
-    return buildPlaneCells(cols, rows, tileSize, strip, matrix, map, countLabel,
-        [&]<int Size>(
-            std::integral_constant<int, Size>, Surface& stripSurface, MatrixCells& numbers, Map& built) {
-            CellClasses<Size> classes(pixels, cols, rows);
-            return buildCells<Size>(
-                classes, &pixels, stripSurface, numbers, built, gaugeBase, mirrorMatching, gauge);
-        });
+    std::shared_ptr<const TileBank> tiles;
+    return BuildPlane(plane, strip, matrix, map, tiles, countLabel, gaugeBase, tileSize, mirrorMatching, gauge);
 }
 
 struct PlaneCells::Classes {
@@ -520,15 +567,21 @@ void PlaneCells::addCellRow(int r, const Colour* const* lines)
     std::visit([&](auto& classes) { classes.addCellRow(r, lines); }, classes_->cells);
 }
 
+LevelPlane PlaneCells::build(bool mirrorMatching, Gauge& gauge, int gaugeBase, MatrixCells* numbers)
+{
+    return buildLevelPlane(cols_, rows_, tileSize_,
+        [&]<int Size>(std::integral_constant<int, Size>, TileBank& bank, Map& built) {
+            return buildCells<Size>(std::get<CellClasses<Size>>(classes_->cells), nullptr, bank, numbers, built,
+                gaugeBase, mirrorMatching, gauge);
+        });
+}
+
 PlaneBuild PlaneCells::build(StripControl& strip, MatrixControl& matrix, std::optional<Map>& map,
     Label& countLabel, int gaugeBase, bool mirrorMatching, Gauge& gauge)
 {
-    return buildPlaneCells(cols_, rows_, tileSize_, strip, matrix, map, countLabel,
-        [&]<int Size>(
-            std::integral_constant<int, Size>, Surface& stripSurface, MatrixCells& numbers, Map& built) {
-            return buildCells<Size>(std::get<CellClasses<Size>>(classes_->cells), nullptr, stripSurface,
-                numbers, built, gaugeBase, mirrorMatching, gauge);
-        });
+    std::shared_ptr<const TileBank> tiles;
+    return showPlaneBuild(cols_, rows_, tileSize_, strip, matrix, map, tiles, countLabel,
+        [&](MatrixCells& numbers) { return build(mirrorMatching, gauge, gaugeBase, &numbers); });
 }
 
 BuildWork buildWork()
@@ -540,11 +593,11 @@ BuildReport buildMaps(WorkingState& state, bool mirrorMatching)
 {
     const int size = state.TileSize;
     return buildBothPlanes(state,
-        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& count,
-            int gaugeBase) {
+        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map,
+            std::shared_ptr<const TileBank>& tiles, Label& count, int gaugeBase) {
             PictureControl& plane = gaugeBase == 0 ? state.spritePlane() : state.backgroundPlane();
             return BuildPlane(
-                plane, strip, matrix, map, count, gaugeBase, size, mirrorMatching, state.CGauge1);
+                plane, strip, matrix, map, tiles, count, gaugeBase, size, mirrorMatching, state.CGauge1);
         });
 }
 
@@ -552,11 +605,26 @@ BuildReport buildMaps(WorkingState& state, PlaneCells& sprite, PlaneCells& backg
 {
     assert(sprite.tileSize() == state.TileSize && background.tileSize() == state.TileSize);
     return buildBothPlanes(state,
-        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& count,
-            int gaugeBase) {
+        [&](StripControl& strip, MatrixControl& matrix, std::optional<Map>& map,
+            std::shared_ptr<const TileBank>& tiles, Label& count, int gaugeBase) {
             PlaneCells& cells = gaugeBase == 0 ? sprite : background;
-            return cells.build(strip, matrix, map, count, gaugeBase, mirrorMatching, state.CGauge1);
+            return showPlaneBuild(cells.cols(), cells.cellRows(), cells.tileSize(), strip, matrix, map, tiles,
+                count, [&](MatrixCells& numbers) {
+                    return cells.build(mirrorMatching, state.CGauge1, gaugeBase, &numbers);
+                });
         });
+}
+
+Level buildLevel(PlaneCells& sprite, PlaneCells& background, bool mirrorMatching, Gauge& gauge)
+{
+    assert(sprite.tileSize() == background.tileSize());
+    Level level;
+    level.tileSize = sprite.tileSize();
+    level.sprite = sprite.build(mirrorMatching, gauge, 0);
+    gauge.setProgress(50);
+    level.background = background.build(mirrorMatching, gauge, 50);
+    gauge.setProgress(0);
+    return level;
 }
 
 } // namespace quilbrix

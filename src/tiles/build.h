@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/working_state.h"
+#include "state/level.h"
 #include "tiles/tile_set.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <optional>
 
 namespace quilbrix {
+
+class MatrixCells;
 
 // One plane's outcome, for the window and the save to warn about.
 struct PlaneBuild {
@@ -21,14 +24,32 @@ struct BuildReport {
     PlaneBuild background;
 };
 
-// One plane's pass: cuts `plane` into tileSize cells, visited column by
+// One plane's pass: cuts the width × height pixels of `plane` (reading
+// outside its surface gives InvalidColour, as the surface contract says)
+// into tileSize cells (8, 16 or 32), visited column by column, and gives
+// every cell a map entry (tile index plus mirror flags) and every new tile
+// a place in the plane's tile bank, moving the gauge from `gaugeBase` up to
+// at most gaugeBase + 49. Cells past the last whole one each way take no
+// part. Throws Error when the memory for the map or the tiles cannot be
+// had.
+LevelPlane buildPlane(const Surface& plane, int width, int height, int tileSize, bool mirrorMatching,
+    Gauge& gauge, int gaugeBase = 0);
+
+// BuildPlane of the window: buildPlane of `plane`'s displayed size, shown.
+// It cuts `plane` into tileSize cells, visited column by
 // column, gives every cell a map entry (tile index plus mirror flags) in a
 // new map installed in `map`, stores each new tile in `strip`, draws every
 // cell's number on `matrix`, publishes the count in `countLabel` and moves
 // the gauge from `gaugeBase` up to at most gaugeBase + 49.
 //
-// The map left in `map` keeps the grid and tile size of this pass. If the
-// map cannot be allocated the pass throws Error and `map` holds no map.
+// The map left in `map` keeps the grid and tile size of this pass, and
+// `tiles` holds its tile bank. If the map cannot be allocated the pass
+// throws Error and `map` holds no map.
+PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
+    std::optional<Map>& map, std::shared_ptr<const TileBank>& tiles, Label& countLabel, int gaugeBase,
+    int tileSize, bool mirrorMatching, Gauge& gauge);
+
+// The same, the tile bank left aside.
 PlaneBuild BuildPlane(PictureControl& plane, StripControl& strip, MatrixControl& matrix,
     std::optional<Map>& map, Label& countLabel, int gaugeBase, int tileSize, bool mirrorMatching,
     Gauge& gauge);
@@ -56,6 +77,12 @@ public:
     // or go afterwards.
     void addCellRow(int r, const Colour* const* lines);
 
+    int cols() const { return cols_; }
+
+    // buildPlane's pass, once every cell row is in; the cells that land on
+    // a matrix recorded in `numbers` when given.
+    LevelPlane build(bool mirrorMatching, Gauge& gauge, int gaugeBase = 0, MatrixCells* numbers = nullptr);
+
     // BuildPlane's pass, once every cell row is in.
     PlaneBuild build(StripControl& strip, MatrixControl& matrix, std::optional<Map>& map, Label& countLabel,
         int gaugeBase, bool mirrorMatching, Gauge& gauge);
@@ -81,5 +108,9 @@ BuildReport buildMaps(WorkingState& state, bool mirrorMatching);
 // The same from the cells of both planes, given by a road that never held
 // the planes, at the state's TileSize (theirs).
 BuildReport buildMaps(WorkingState& state, PlaneCells& sprite, PlaneCells& background, bool mirrorMatching);
+
+// The level of both planes' cells, with the command's gauge: the sprite
+// pass, the gauge at 50, the background pass, the gauge at 0.
+Level buildLevel(PlaneCells& sprite, PlaneCells& background, bool mirrorMatching, Gauge& gauge);
 
 } // namespace quilbrix

@@ -1,7 +1,9 @@
-#include "state/working_state.h"
+#include "state/level.h"
 
 #include "base/error.h"
 
+#include <algorithm>
+#include <cassert>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +31,18 @@ Map createMap(int cols, int rows, int tileSize)
         throw outOfMemory();
     }
     return map;
+}
+
+TileBank::TileBank(int tileSize)
+    : tileSize_(tileSize)
+    , pixels_(StripWidth, tileSize, Unfilled {})
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+}
+
+int TileBank::keptWidth() const
+{
+    return static_cast<int>(std::min<long long>(static_cast<long long>(count_) * tileSize_, StripWidth));
 }
 
 } // namespace quilbrix
