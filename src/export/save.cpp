@@ -17,31 +17,24 @@ namespace quilbrix {
 
 namespace {
 
-// What the save takes from one plane of the last build.
+// One plane of the level to save, and its name in messages.
 struct PlaneSource {
-    const char* name; // "le plan de sprites" or "l'arrière-plan", for messages
-    const std::optional<Map>& map;
-    const StripControl& strip;
-};
-
-// A plane's map and count, checked so that its two files are sound.
-struct CheckedPlane {
-    const Map* map;
-    const Surface* strip; // nullptr: the strip was never drawn on
-    int count;
+    const char* name; // "le plan de sprites" or "l'arrière-plan"
+    const LevelPlane& plane;
 };
 
 const char* const NothingWritten = " ; aucun fichier n'a été modifié";
+const char* const SpritePlaneName = "le plan de sprites";
+const char* const BackgroundPlaneName = "l'arrière-plan";
 
-CheckedPlane checkPlane(const PlaneSource& plane, int count)
+// Refuses a plane whose two files would not be sound.
+void checkPlane(const PlaneSource& source)
 {
-    if (!plane.map)
-        throw Error(std::string("Il n'y a pas de carte pour ") + plane.name
-            + " : lancez d'abord « Création Cartes + Sprites »" + NothingWritten);
-    const Map& map = *plane.map;
+    const Map& map = source.plane.map;
+    const int count = source.plane.tileCount();
     const int limit = tileLimit(map.tileSize);
     if (count > limit)
-        throw Error(std::string("Trop de tuiles dans ") + plane.name + " : " + std::to_string(count)
+        throw Error(std::string("Trop de tuiles dans ") + source.name + " : " + std::to_string(count)
             + " tuiles distinctes pour une limite de " + std::to_string(limit) + " en tuiles de "
             + std::to_string(map.tileSize) + " pixels" + NothingWritten);
     // Every entry must be an index below the count plus the two flags, or
@@ -50,29 +43,26 @@ CheckedPlane checkPlane(const PlaneSource& plane, int count)
         for (int c = 0; c < map.cols; ++c) {
             const std::int32_t entry = map.at(c, r);
             if (!isValidEntry(entry, count))
-                throw Error(std::string("Dans ") + plane.name + ", la case (" + std::to_string(c) + ", "
+                throw Error(std::string("Dans ") + source.name + ", la case (" + std::to_string(c) + ", "
                     + std::to_string(r) + ") de la carte porte l'entrée " + std::to_string(entry)
                     + ", qui ne désigne aucune des tuiles comptées (" + std::to_string(count) + ")"
                     + NothingWritten);
         }
-    return CheckedPlane { &map, plane.strip.surfaceAsItIs(), count };
 }
 
-std::vector<std::uint8_t> mapFile(const CheckedPlane& plane)
+std::vector<std::uint8_t> mapFile(const LevelPlane& plane)
 {
     std::vector<std::uint8_t> bytes;
-    WriteMapFile(bytes, *plane.map);
+    WriteMapFile(bytes, plane.map);
     return bytes;
 }
 
-std::vector<std::uint8_t> tileFile(const CheckedPlane& plane)
+std::vector<std::uint8_t> tileFile(const LevelPlane& plane)
 {
-    // A strip that was never drawn on reads as InvalidColour throughout,
-    // like a surface of no pixels, and asking the control for its surface
-    // would create one.
+    // A plane built from no cell has no bank worth reading.
     static const Surface noPixels;
     std::vector<std::uint8_t> bytes;
-    WriteTileFile(bytes, plane.strip ? *plane.strip : noPixels, plane.count, plane.map->tileSize);
+    WriteTileFile(bytes, plane.tiles ? plane.tiles->pixels() : noPixels, plane.tileCount(), plane.map.tileSize);
     return bytes;
 }
 
@@ -140,18 +130,67 @@ std::array<std::string, 4> levelFileNames(const std::string& baseName)
     return { baseName + "1.lvl", baseName + "2.lvl", baseName + "1.bin", baseName + "2.bin" };
 }
 
+namespace {
+
+// A plane of the last build, or the refusal of a plane without a map.
+LevelPlane builtPlane(const char* name, const std::optional<Map>& map, const std::shared_ptr<const TileBank>& tiles)
+{
+    if (!map)
+        throw Error(std::string("Il n'y a pas de carte pour ") + name
+            + " : lancez d'abord « Création Cartes + Sprites »" + NothingWritten);
+    return LevelPlane { *map, tiles };
+}
+
+// Before the first build the counts read "N/A", and the save refuses with
+// the conversion error before anything else.
+void requireABuild(const WorkingState& state)
+{
+    if (!state.SpriteTiles || !state.BackgroundTiles)
+        throw Error(std::string("'") + NotAvailable + "' n'est pas une valeur entière correcte");
+}
+
+std::string writeLevel(const Level& level, const std::string& baseName, const std::filesystem::path& folder,
+    const std::string& spritePicturePath, FileLayer& layer);
+
+} // namespace
+
+Level lastBuild(const WorkingState& state)
+{
+    requireABuild(state);
+    Level level;
+    level.sprite = builtPlane(SpritePlaneName, state.SpriteMap, state.SpriteTiles);
+    level.background = builtPlane(BackgroundPlaneName, state.BackgroundMap, state.BackgroundTiles);
+    level.tileSize = level.sprite.map.tileSize;
+    return level;
+}
+
 std::string saveLevel(const WorkingState& state, const std::string& baseName,
     const std::filesystem::path& folder, const std::string& spritePicturePath, FileLayer& layer)
 {
-    // Both captions first: before the first build they read "N/A", and the
-    // save refuses with the conversion error before anything else.
-    const int spriteCount = parseCount(state.spriteCount().caption);
-    const int backgroundCount = parseCount(state.backgroundCount().caption);
-    const CheckedPlane sprite
-        = checkPlane(PlaneSource { "le plan de sprites", state.SpriteMap, state.spriteStrip() }, spriteCount);
-    const CheckedPlane background = checkPlane(
-        PlaneSource { "l'arrière-plan", state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
+    // Each plane is checked whole before the next is looked at.
+    requireABuild(state);
+    Level level;
+    level.sprite = builtPlane(SpritePlaneName, state.SpriteMap, state.SpriteTiles);
+    checkPlane(PlaneSource { SpritePlaneName, level.sprite });
+    level.background = builtPlane(BackgroundPlaneName, state.BackgroundMap, state.BackgroundTiles);
+    checkPlane(PlaneSource { BackgroundPlaneName, level.background });
+    level.tileSize = level.sprite.map.tileSize;
+    return writeLevel(level, baseName, folder, spritePicturePath, layer);
+}
 
+std::string saveLevel(const Level& level, const std::string& baseName, const std::filesystem::path& folder,
+    const std::string& spritePicturePath, FileLayer& layer)
+{
+    checkPlane(PlaneSource { SpritePlaneName, level.sprite });
+    checkPlane(PlaneSource { BackgroundPlaneName, level.background });
+    return writeLevel(level, baseName, folder, spritePicturePath, layer);
+}
+
+namespace {
+
+std::string writeLevel(const Level& level, const std::string& baseName, const std::filesystem::path& folder,
+    const std::string& spritePicturePath, FileLayer& layer)
+{
     const std::array<std::string, 4> names = levelFileNames(baseName);
     requireNamesInFolder(baseName, { names.begin(), names.end() }, folder, "écrits", NothingWritten);
     std::vector<std::filesystem::path> targets;
@@ -164,10 +203,10 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
 
     std::vector<std::vector<std::uint8_t>> contents;
     try {
-        contents.push_back(mapFile(sprite));
-        contents.push_back(mapFile(background));
-        contents.push_back(tileFile(sprite));
-        contents.push_back(tileFile(background));
+        contents.push_back(mapFile(level.sprite));
+        contents.push_back(mapFile(level.background));
+        contents.push_back(tileFile(level.sprite));
+        contents.push_back(tileFile(level.background));
     } catch (const std::bad_alloc&) {
         throw Error(
             std::string("Mémoire insuffisante pour préparer les fichiers du niveau") + NothingWritten);
@@ -181,5 +220,7 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
     return "Les fichiers ont été enregistrés avec l'image : "
         + (spritePicturePath.empty() ? std::string(NoPictureChosen) : spritePicturePath);
 }
+
+} // namespace
 
 } // namespace quilbrix

@@ -31,16 +31,15 @@ int parseCount(const std::string& caption);
 // returns the closing message "Les fichiers ont été enregistrés avec
 // l'image : <spritePicturePath>" (NoPictureChosen when the path is empty).
 //
-// What is written is the last build as it was: each map with its own
-// columns, rows and tile size, each strip (state.Image5, state.Image6) cut
-// with that tile size and the count of its label (state.Label23,
-// state.Label26), whatever was loaded or selected since. The working state
-// is not changed, and no strip surface is created.
+// What is written is the last build as it was (lastBuild): each map with
+// its own columns, rows and tile size, and the tiles the build kept for it
+// (state.SpriteTiles, state.BackgroundTiles), whatever was loaded or
+// selected since. The working state is not changed.
 //
 // Everything is checked before the first file is touched; a refusal throws
 // Error and writes nothing:
-//  - a count caption that is not a whole number ("N/A" before the first
-//    build) gives "'<caption>' n'est pas une valeur entière correcte";
+//  - before the first build, "'N/A' n'est pas une valeur entière
+//    correcte", as the count labels read;
 //  - a missing map;
 //  - a plane whose count passes tileLimit of its tile size, or whose map
 //    names a tile beyond its count;
@@ -60,5 +59,18 @@ int parseCount(const std::string& caption);
 std::string saveLevel(const WorkingState& state, const std::string& baseName,
     const std::filesystem::path& folder, const std::string& spritePicturePath,
     FileLayer& layer = systemFiles());
+
+// The level of the last build as the window's state holds it: each plane's
+// map and tiles. Throws Error "'N/A' n'est pas une valeur entière correcte"
+// before the first build, and "Il n'y a pas de carte pour <plane> : lancez
+// d'abord « Création Cartes + Sprites » ; aucun fichier n'a été modifié"
+// for a plane without a map (released when the window closes, or lost to a
+// build that failed).
+Level lastBuild(const WorkingState& state);
+
+// The save of `level`, with saveLevel's checks and files: the window's save
+// is this of lastBuild(state).
+std::string saveLevel(const Level& level, const std::string& baseName, const std::filesystem::path& folder,
+    const std::string& spritePicturePath, FileLayer& layer = systemFiles());
 
 } // namespace quilbrix

@@ -76,6 +76,17 @@ std::map<std::string, Bytes> earlierFiles(const TempFolder& folder, const std::s
     return contents(folder);
 }
 
+// A tile bank of `count` tiles of `tileSize` pixels, all of `colour`.
+std::shared_ptr<const TileBank> bankOf(int tileSize, int count, Colour colour = White)
+{
+    auto bank = std::make_shared<TileBank>(tileSize);
+    for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < count * tileSize; ++x)
+            bank->pixelsToFill().setPixel(x, y, colour);
+    bank->setCount(count);
+    return bank;
+}
+
 std::string messageOf(const std::function<void()>& run)
 {
     try {
@@ -228,19 +239,6 @@ TEST(SaveLevel, BeforeTheFirstBuildRefusesAndWritesNothing)
     EXPECT_EQ(contents(folder), before);
 }
 
-TEST(SaveLevel, OneCaptionThatIsNoNumberRefusesAndWritesNothing)
-{
-    for (const char* caption : { "N/A", "12a", "" }) {
-        Level level(16, Surface(32, 32, Black), Surface(32, 32, White));
-        level.state.Label26.caption = caption;
-        TempFolder folder;
-        const auto before = earlierFiles(folder);
-        EXPECT_EQ(messageOf([&] { level.save(folder); }),
-            "'" + std::string(caption) + "' n'est pas une valeur entière correcte");
-        EXPECT_EQ(contents(folder), before) << caption;
-    }
-}
-
 TEST(SaveLevel, MissingMapRefusesAndWritesNothing)
 {
     Level level(16, Surface(32, 32, Black), Surface(32, 32, White));
@@ -350,8 +348,8 @@ TEST(SaveLevel, MapNamingATileBeyondItsCountIsRefused)
     state.SpriteMap = createMap(2, 1, 8);
     state.SpriteMap->entries = { 0, 1 + FlipVertical };
     state.BackgroundMap = createMap(0, 0, 8);
-    state.Label23.caption = "1";
-    state.Label26.caption = "0";
+    state.SpriteTiles = bankOf(8, 1);
+    state.BackgroundTiles = bankOf(8, 0);
     TempFolder folder;
     EXPECT_EQ(messageOf([&] { saveLevel(state, "Demo", folder.path(), Picture); }),
         "Dans le plan de sprites, la case (1, 0) de la carte porte l'entrée 1025, qui ne désigne aucune des "
@@ -360,18 +358,21 @@ TEST(SaveLevel, MapNamingATileBeyondItsCountIsRefused)
     EXPECT_TRUE(folder.names().empty());
 }
 
-// A strip never drawn on reads as InvalidColour, and the save does not
-// create its surface.
-TEST(SaveLevel, StripNeverDrawnReadsAsNothing)
+// The save reads the tiles the build kept, never the strips: it creates
+// no strip surface.
+TEST(SaveLevel, TheStripsAreNeverLookedAt)
 {
     WorkingState state;
     state.SpriteMap = createMap(1, 1, 16);
     state.BackgroundMap = createMap(0, 0, 16);
-    state.Label23.caption = "1";
-    state.Label26.caption = "0";
+    state.SpriteTiles = bankOf(16, 1, LightGrey);
+    state.BackgroundTiles = bankOf(16, 0);
     TempFolder folder;
     saveLevel(state, "Demo", folder.path(), Picture);
-    EXPECT_EQ(readBytes(folder / "Demo1.bin"), Bytes(64, 0));
+    Bytes lightGrey;
+    for (int row = 0; row < 16; ++row)
+        lightGrey.insert(lightGrey.end(), { 0x00, 0x00, 0xFF, 0xFF });
+    EXPECT_EQ(readBytes(folder / "Demo1.bin"), lightGrey);
     EXPECT_EQ(readBytes(folder / "Demo1.lvl"), Bytes(2, 0));
     EXPECT_TRUE(readBytes(folder / "Demo2.bin").empty());
     EXPECT_FALSE(state.Image5.hasPicture());
