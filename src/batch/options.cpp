@@ -4,6 +4,7 @@
 #include "pictures/bmp.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <map>
 #include <string_view>
@@ -11,44 +12,6 @@
 namespace quilbrix {
 
 namespace {
-
-struct OptionInfo {
-    const char* name;
-    bool takesValue;
-    bool withRoad; // allowed without --decode
-    bool withDecode; // allowed with --decode
-};
-
-const OptionInfo KnownOptions[] = {
-    { "--sprites", true, true, false },
-    { "--background", true, true, false },
-    { "--full", true, true, false },
-    { "--thresholds", true, true, false },
-    { "--mask", true, true, false },
-    { "--tile-size", true, true, true },
-    { "--mirror", true, true, false },
-    { "--base-name", true, true, true },
-    { "--output-folder", true, true, true },
-    { "--steps", true, true, false },
-    { "--preview", true, true, false },
-    { "--decode", false, true, true },
-    { "--plane-size", true, false, true },
-    { "--sprite-size", true, false, true },
-    { "--background-size", true, false, true },
-    { "--decode-format", true, false, true },
-    { "--pack", true, true, true },
-    { "--calc-folder", true, true, true },
-    { "--quiet", false, true, true },
-    { "--help", false, true, true },
-};
-
-const OptionInfo* findOption(std::string_view name)
-{
-    for (const OptionInfo& option : KnownOptions)
-        if (name == option.name)
-            return &option;
-    return nullptr;
-}
 
 std::string inQuotes(std::string_view text)
 {
@@ -206,6 +169,422 @@ void checkSomeCells(const PlaneSize& sprite, const PlaneSize& background, int ti
         + " pixels : il n'y a rien à décoder");
 }
 
+void parseMask(BatchOptions& options, std::string_view text)
+{
+    if (text == "black")
+        options.settings.mask = MaskChoice::Black;
+    else if (text == "white")
+        options.settings.mask = MaskChoice::White;
+    else
+        throw UsageError("--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + inQuotes(text));
+}
+
+void parseTileSize(BatchOptions& options, std::string_view text)
+{
+    const std::optional<int> size = wholeNumber(text);
+    if (!size || std::find(std::begin(TileSizes), std::end(TileSizes), *size) == std::end(TileSizes))
+        throw UsageError("--tile-size attend 8, 16 ou 32 : " + inQuotes(text));
+    options.tileSize = *size;
+}
+
+void parseMirror(BatchOptions& options, std::string_view text)
+{
+    if (text == "on")
+        options.settings.mirrorMatching = true;
+    else if (text == "off")
+        options.settings.mirrorMatching = false;
+    else
+        throw UsageError("--mirror attend on ou off : " + inQuotes(text));
+}
+
+void parseBaseName(BatchOptions& options, std::string_view text)
+{
+    const int length = nameBoxLength(text);
+    if (length > BaseNameMaxLength)
+        throw UsageError("Le nom de base " + inQuotes(text) + " a " + std::to_string(length)
+            + " caractères : " + std::to_string(BaseNameMaxLength)
+            + " au plus, comme dans la case « Nom du fichier »");
+    options.settings.baseName = text;
+}
+
+void parsePack(BatchOptions& options, std::string_view text)
+{
+    for (const std::string_view target : split(text, ',')) {
+        const auto model = target == "ti89" ? std::optional(CalculatorModel::Ti89)
+            : target == "ti92p"             ? std::optional(CalculatorModel::Ti92Plus)
+            : target == "v200"              ? std::optional(CalculatorModel::Voyage200)
+                                            : std::nullopt;
+        auto& calculators = options.packTargets.calculators;
+        const bool again = model
+            ? std::find(calculators.begin(), calculators.end(), *model) != calculators.end()
+            : target == "c" && options.packTargets.cSource;
+        if ((!model && target != "c") || again)
+            throw UsageError(
+                "--pack attend une liste de ti89, ti92p, v200 et c, chacun une fois : " + inQuotes(text));
+        if (model)
+            calculators.push_back(*model);
+        else
+            options.packTargets.cSource = true;
+    }
+}
+
+void parseCalculatorFolder(BatchOptions& options, std::string_view text)
+{
+    try {
+        options.packTargets.calculatorFolder = checkedCalculatorFolder(std::string(text));
+    } catch (const Error& error) {
+        throw UsageError(error.what());
+    }
+}
+
+void parseDecodeFormat(BatchOptions& options, std::string_view text)
+{
+    if (text != "bmp" && text != "png")
+        throw UsageError("--decode-format attend bmp ou png : " + inQuotes(text));
+    options.decodedExtension = text;
+}
+
+// The ways a command line runs, which decide the options it may hold.
+enum Mode : unsigned {
+    RoadMode = 1, // the steps on the pictures
+    DecodeMode = 2, // --decode
+    PackAloneMode = 4, // --pack without --sprites or --decode
+};
+constexpr unsigned LevelModes = DecodeMode | PackAloneMode; // those that read a saved level
+constexpr unsigned AllModes = RoadMode | LevelModes;
+
+// How a mode that reads a saved level is named in the messages.
+const char* modeName(unsigned mode)
+{
+    assert(mode == DecodeMode || mode == PackAloneMode);
+    return mode == DecodeMode ? "--decode" : "--pack sans --sprites";
+}
+
+// When an option's value is read into the options. The order of the reads
+// decides which fault of a line with several is reported.
+enum class Read {
+    WhereItStands, // while the line is scanned, each time the option is given
+    Settings, // once the line is known to hold only options of its mode
+    PlaneSize, // in the modes that read a saved level, once every plane has a size
+    AfterPlanes, // in those modes, once the planes are known to have cells
+};
+
+// The planes a size option gives the size of.
+enum Plane : unsigned { SpritePlane = 1, BackgroundPlane = 2 };
+
+// --help's text, as the options' entries write it: a heading per group,
+// then one option a line, its usage padded to a column and what it does
+// after it, further lines at that column.
+class HelpWriter {
+public:
+    static constexpr std::size_t Column = 27;
+
+    void heading(std::string_view title) { text += "\n" + std::string(title) + " :\n"; }
+
+    void usage(std::string_view usage)
+    {
+        std::string line = "  " + std::string(usage);
+        line.resize(std::max<std::size_t>(line.size() + 1, Column), ' ');
+        text += line;
+        besideUsage = true;
+    }
+
+    // A line of what the option does: the first beside its usage.
+    void line(std::string_view what)
+    {
+        if (!besideUsage)
+            text += std::string(Column, ' ');
+        text += std::string(what) + "\n";
+        besideUsage = false;
+    }
+
+    // A row of a list under an option: its names indented, what it does at
+    // the column.
+    void row(std::string_view names, std::string_view what)
+    {
+        std::string line = "      " + std::string(names);
+        line.resize(std::max<std::size_t>(line.size() + 1, Column), ' ');
+        text += line + std::string(what) + "\n";
+    }
+
+    // Lines of what the option does, broken between words to end by the
+    // column where the help's widest lines end (words of ASCII: a byte a
+    // column).
+    void wrapped(std::string_view words)
+    {
+        constexpr std::size_t Width = 110 - Column;
+        while (words.size() > Width) {
+            std::size_t cut = words.rfind(' ', Width);
+            if (cut == std::string_view::npos)
+                break;
+            line(words.substr(0, cut));
+            words.remove_prefix(cut + 1);
+        }
+        line(words);
+    }
+
+    std::string text;
+
+private:
+    bool besideUsage = false;
+};
+
+// One option of the command line: everything the parsing, the checks of
+// the modes and --help know of it.
+struct OptionEntry {
+    std::string name;
+    std::string value = {}; // the value's name in --help; empty for an option without a value
+    const char* group; // the heading --help lists it under
+    unsigned modes; // the modes it goes with
+    bool needsPack = false; // only with --pack
+    Read read = Read::Settings;
+    // Reads the value into the options; null where parseOptions does: for
+    // the options that choose the mode, and the plane sizes.
+    void (*parse)(BatchOptions&, std::string_view) = nullptr;
+    unsigned planes = 0; // for a plane size, the planes it gives
+    std::vector<std::string> help = {}; // what it does, a line each
+    // Further lines of help drawn from other tables (the steps, the options).
+    void (*moreHelp)(HelpWriter&) = nullptr;
+};
+
+std::string joined(const std::vector<std::string>& names, const char* last)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return list;
+}
+
+// The steps under --steps, one a row, the previews sharing one as they
+// share one group of buttons.
+void stepRows(HelpWriter& help)
+{
+    bool previewsListed = false;
+    for (const StepInfo& step : allSteps()) {
+        if (step.preview) {
+            if (!previewsListed) {
+                std::vector<std::string> buttons;
+                for (const StepInfo& other : allSteps())
+                    if (other.preview)
+                        buttons.push_back(std::string("« ") + other.button + " »");
+                help.row(stepNames([](const StepInfo& s) { return s.preview; }, ", "),
+                    "aperçu " + joined(buttons, " ou ") + " peint dans le plan complet");
+                previewsListed = true;
+            }
+            continue;
+        }
+        if (step.step == Step::Save) {
+            help.row(step.name,
+                std::string("« ") + step.button + " » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;");
+            help.line("demande un build plus tôt dans la liste");
+        } else {
+            help.row(step.name, std::string("« ") + step.button + " »");
+        }
+    }
+}
+
+void decodeCompanions(HelpWriter& help);
+
+// Every option, in the order --help lists them; values read at the same
+// time are read in this order too.
+const std::vector<OptionEntry>& optionTable()
+{
+    static const std::vector<OptionEntry> table = [] {
+        const Settings defaults;
+        const std::string side = std::to_string(BlankPlaneSide);
+        const std::string blankPlane = "le plan blanc de " + side + " x " + side + " pixels";
+        std::string tileSizes;
+        for (const int size : TileSizes)
+            tileSizes += (tileSizes.empty() ? "" : "|") + std::to_string(size);
+        std::string defaultSteps;
+        for (const Step step : DefaultSteps)
+            defaultSteps += (defaultSteps.empty() ? "" : ",") + std::string(stepInfo(step).name);
+
+        const char* const planes = "Plans (fichiers BMP ou PNG)";
+        const char* const settings = "Réglages";
+        const char* const steps = "Étapes";
+        const char* const decoding = "Décodage";
+        const char* const calculator = "Calculatrice";
+        const char* const output = "Sortie";
+        return std::vector<OptionEntry> {
+            { .name = "--sprites",
+                .value = "FICHIER",
+                .group = planes,
+                .modes = RoadMode,
+                .parse = [](BatchOptions& o, std::string_view v) { o.spritePicture = v; },
+                .help = { "plan de sprites (obligatoire)" } },
+            { .name = "--background",
+                .value = "FICHIER",
+                .group = planes,
+                .modes = RoadMode,
+                .parse = [](BatchOptions& o, std::string_view v) { o.backgroundPicture = v; },
+                .help = { "arrière-plan (par défaut : " + blankPlane + ")" } },
+            { .name = "--full",
+                .value = "FICHIER",
+                .group = planes,
+                .modes = RoadMode,
+                .parse = [](BatchOptions& o, std::string_view v) { o.fullPicture = v; },
+                .help = { "plan complet (par défaut : " + blankPlane + ")" } },
+
+            { .name = "--thresholds",
+                .value = "T1,T2,T3",
+                .group = settings,
+                .modes = RoadMode,
+                .parse
+                = [](BatchOptions& o, std::string_view v) { o.settings.thresholds = parseThresholds(v); },
+                .help = { "seuils des gris, de " + std::to_string(ThresholdMin) + " à "
+                    + std::to_string(ThresholdMax) + " (par défaut : "
+                    + std::to_string(defaults.thresholds.T1) + "," + std::to_string(defaults.thresholds.T2)
+                    + "," + std::to_string(defaults.thresholds.T3) + ")" } },
+            { .name = "--mask",
+                .value = "black|white",
+                .group = settings,
+                .modes = RoadMode,
+                .parse = parseMask,
+                .help = { std::string("couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : ")
+                    + (defaults.mask == MaskChoice::Black ? "black" : "white") + ")" } },
+            { .name = "--tile-size",
+                .value = tileSizes,
+                .group = settings,
+                .modes = AllModes,
+                .parse = parseTileSize,
+                .help
+                = { "côté des tuiles en pixels (par défaut : " + std::to_string(DefaultTileSize) + ")" } },
+            { .name = "--mirror",
+                .value = "on|off",
+                .group = settings,
+                .modes = RoadMode,
+                .parse = parseMirror,
+                .help = { "tuiles en miroir mises en commun, « Activer le flipping »",
+                    std::string("(par défaut : ") + (defaults.mirrorMatching ? "on" : "off") + ")" } },
+            { .name = "--base-name",
+                .value = "NOM",
+                .group = settings,
+                .modes = AllModes,
+                .parse = parseBaseName,
+                .help = { "nom de base des fichiers, pris tel quel, " + std::to_string(BaseNameMaxLength)
+                        + " caractères au plus,",
+                    "vide permis (par défaut : " + defaults.baseName + ")" } },
+            { .name = "--output-folder",
+                .value = "DOSSIER",
+                .group = settings,
+                .modes = AllModes,
+                .parse = [](BatchOptions& o, std::string_view v) { o.outputFolder = v; },
+                .help = { "dossier des fichiers du niveau (par défaut : le dossier courant)" } },
+
+            { .name = "--steps",
+                .value = "LISTE",
+                .group = steps,
+                .modes = RoadMode,
+                .parse = [](BatchOptions& o, std::string_view v) { o.steps = parseSteps(v); },
+                .help = { "étapes à lancer, dans l'ordre donné, séparées par des virgules",
+                    "(par défaut : " + defaultSteps + ") :" },
+                .moreHelp = stepRows },
+            { .name = "--preview",
+                .value = "TYPE:FICHIER",
+                .group = steps,
+                .modes = RoadMode,
+                .read = Read::WhereItStands,
+                .parse = [](BatchOptions& o, std::string_view v) { o.previews.push_back(parsePreview(v)); },
+                .help = { "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit",
+                    "le plan complet dans FICHIER, en PNG s'il finit par .png, en BMP 24 bits",
+                    "sinon ; peut être répétée,",
+                    "les aperçus suivent l'ordre donné (par défaut : aucun) ; refusée avant toute",
+                    "écriture si FICHIER est un plan lu, un fichier de save ou de --pack, celui",
+                    "d'un autre aperçu, ou s'il existe sans être un fichier ordinaire" } },
+
+            // --decode and --pack choose the mode, which decides what the
+            // other options may be.
+            { .name = "--decode",
+                .group = decoding,
+                .modes = DecodeMode,
+                .help = { "relit NOM1.lvl et NOM1.bin, NOM2.lvl et NOM2.bin dans le dossier",
+                    "de --output-folder et y écrit chaque plan tel que la calculatrice le",
+                    "dessinera, en quatre gris, miroirs appliqués : NOM1.decoded.bmp",
+                    "(sprites) et NOM2.decoded.bmp (arrière-plan), en BMP 24 bits ;" },
+                .moreHelp = decodeCompanions },
+            { .name = "--plane-size",
+                .value = "LxH",
+                .group = decoding,
+                .modes = LevelModes,
+                .read = Read::PlaneSize,
+                .planes = SpritePlane | BackgroundPlane,
+                .help = { "taille des deux plans en pixels (requise, sauf si les deux",
+                    "options suivantes sont données)" } },
+            { .name = "--sprite-size",
+                .value = "LxH",
+                .group = decoding,
+                .modes = LevelModes,
+                .read = Read::PlaneSize,
+                .planes = SpritePlane,
+                .help = { "taille du plan de sprites (par défaut : celle de --plane-size)" } },
+            { .name = "--background-size",
+                .value = "LxH",
+                .group = decoding,
+                .modes = LevelModes,
+                .read = Read::PlaneSize,
+                .planes = BackgroundPlane,
+                .help = { "taille de l'arrière-plan (par défaut : celle de --plane-size)" } },
+            { .name = "--decode-format",
+                .value = "bmp|png",
+                .group = decoding,
+                .modes = LevelModes,
+                .read = Read::AfterPlanes,
+                .parse = parseDecodeFormat,
+                .help = { "format des plans décodés, NOM1.decoded.png et NOM2.decoded.png",
+                    "en png (par défaut : bmp)" } },
+
+            { .name = "--pack",
+                .value = "LISTE",
+                .group = calculator,
+                .modes = AllModes,
+                .parse = parsePack,
+                .help = { "écrit aussi, à partir des fichiers du niveau, pour chaque élément de la liste :",
+                    "ti89, ti92p, v200 : un fichier groupe (NOM.89g, NOM.9xg, NOM.v2g) des quatre",
+                    "fichiers en variables de calculatrice ; c : l'en-tête C NOM.h pour TIGCC ;",
+                    "après l'étape save, ou seul (sans --sprites) depuis le niveau enregistré dans",
+                    "--output-folder, avec les tailles de --plane-size comme --decode" } },
+            { .name = "--calc-folder",
+                .value = "NOM",
+                .group = calculator,
+                .modes = AllModes,
+                .needsPack = true,
+                .parse = parseCalculatorFolder,
+                .help = { "dossier des variables sur la calculatrice (par défaut : main)" } },
+
+            { .name = "--quiet",
+                .group = output,
+                .modes = AllModes,
+                .parse = [](BatchOptions& o, std::string_view) { o.quiet = true; },
+                .help = { "ni résumé sur la sortie standard ni progression" } },
+            // Looked for before anything else, as it leaves the rest of the
+            // line unread.
+            { .name = "--help", .group = output, .modes = AllModes, .help = { "cette aide" } },
+        };
+    }();
+    return table;
+}
+
+const OptionEntry* findOption(std::string_view name)
+{
+    for (const OptionEntry& option : optionTable())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// What --decode goes with: every option of its mode but itself, the plane
+// sizes, which the lines after it require, and --help.
+void decodeCompanions(HelpWriter& help)
+{
+    std::vector<std::string> companions;
+    for (const OptionEntry& option : optionTable())
+        if ((option.modes & DecodeMode) && option.name != "--decode" && option.planes == 0
+            && option.name != "--help")
+            companions.push_back(option.name);
+    help.wrapped("va avec " + joined(companions, " et "));
+}
+
 } // namespace
 
 BatchOptions parseOptions(const std::vector<std::string>& arguments)
@@ -228,11 +607,11 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
                   "comme --sprites sprites.bmp");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionInfo* option = findOption(name);
+        const OptionEntry* option = findOption(name);
         if (!option)
             throw UsageError("Option inconnue " + inQuotes(name));
         std::string value;
-        if (option->takesValue) {
+        if (!option->value.empty()) {
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
             else if (i + 1 < arguments.size() && !findOption(arguments[i + 1]))
@@ -243,8 +622,8 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
             throw UsageError("L'option " + name + " ne prend pas de valeur");
         }
 
-        if (name == "--preview") {
-            options.previews.push_back(parsePreview(value));
+        if (option->read == Read::WhereItStands) {
+            option->parse(options, value);
             given.emplace(name, value);
             continue;
         }
@@ -255,249 +634,105 @@ BatchOptions parseOptions(const std::vector<std::string>& arguments)
     options.decode = given.count("--decode") != 0;
     options.pack = given.count("--pack") != 0;
     options.packOnly = options.pack && !options.decode && given.count("--sprites") == 0;
-    // Decoding and packing alone read a saved level: they take the plane
-    // sizes, not the pictures.
-    const bool levelMode = options.decode || options.packOnly;
-    const char* levelModeName = options.decode ? "--decode" : "--pack sans --sprites";
+    const unsigned mode = options.decode ? DecodeMode : options.packOnly ? PackAloneMode : RoadMode;
+    // The first option, by name, that its mode does not take; on the road,
+    // the message names the modes that do.
     for (const auto& [name, value] : given) {
-        const OptionInfo& option = *findOption(name);
-        if (levelMode && !option.withDecode)
-            throw UsageError("L'option " + name + " ne va pas avec " + levelModeName);
-        if (!levelMode && !option.withRoad)
-            throw UsageError("L'option " + name + " ne sert qu'avec --decode ou --pack sans --sprites");
+        const OptionEntry& option = *findOption(name);
+        if (option.modes & mode)
+            continue;
+        if (mode != RoadMode)
+            throw UsageError("L'option " + name + " ne va pas avec " + modeName(mode));
+        std::vector<std::string> modes;
+        for (const unsigned other : { DecodeMode, PackAloneMode })
+            if (option.modes & other)
+                modes.emplace_back(modeName(other));
+        throw UsageError("L'option " + name + " ne sert qu'avec " + joined(modes, " ou "));
     }
-    if (given.count("--calc-folder") && !options.pack)
-        throw UsageError("L'option --calc-folder ne sert qu'avec --pack");
+    for (const auto& [name, value] : given)
+        if (findOption(name)->needsPack && !options.pack)
+            throw UsageError("L'option " + name + " ne sert qu'avec --pack");
 
-    const auto value = [&](const char* name) -> const std::string* {
-        const auto found = given.find(name);
-        return found == given.end() ? nullptr : &found->second;
+    const auto readValues = [&](Read read) {
+        for (const OptionEntry& option : optionTable()) {
+            const auto found = given.find(option.name);
+            if (option.read == read && option.parse && found != given.end())
+                option.parse(options, found->second);
+        }
     };
-
-    options.quiet = value("--quiet") != nullptr;
-    if (const std::string* text = value("--sprites"))
-        options.spritePicture = *text;
-    if (const std::string* text = value("--background"))
-        options.backgroundPicture = *text;
-    if (const std::string* text = value("--full"))
-        options.fullPicture = *text;
-    if (const std::string* text = value("--thresholds"))
-        options.settings.thresholds = parseThresholds(*text);
-    if (const std::string* text = value("--mask")) {
-        if (*text == "black")
-            options.settings.mask = MaskChoice::Black;
-        else if (*text == "white")
-            options.settings.mask = MaskChoice::White;
-        else
-            throw UsageError(
-                "--mask attend black (« M. Noir ») ou white (« M. Blanc ») : " + inQuotes(*text));
-    }
-    if (const std::string* text = value("--tile-size")) {
-        const std::optional<int> size = wholeNumber(*text);
-        if (!size || std::find(std::begin(TileSizes), std::end(TileSizes), *size) == std::end(TileSizes))
-            throw UsageError("--tile-size attend 8, 16 ou 32 : " + inQuotes(*text));
-        options.tileSize = *size;
-    }
-    if (const std::string* text = value("--mirror")) {
-        if (*text == "on")
-            options.settings.mirrorMatching = true;
-        else if (*text == "off")
-            options.settings.mirrorMatching = false;
-        else
-            throw UsageError("--mirror attend on ou off : " + inQuotes(*text));
-    }
-    if (const std::string* text = value("--base-name")) {
-        const int length = nameBoxLength(*text);
-        if (length > BaseNameMaxLength)
-            throw UsageError("Le nom de base " + inQuotes(*text) + " a " + std::to_string(length)
-                + " caractères : " + std::to_string(BaseNameMaxLength)
-                + " au plus, comme dans la case « Nom du fichier »");
-        options.settings.baseName = *text;
-    }
-    if (const std::string* text = value("--output-folder"))
-        options.outputFolder = *text;
-    if (const std::string* text = value("--steps"))
-        options.steps = parseSteps(*text);
-
-    if (const std::string* text = value("--pack")) {
-        for (const std::string_view target : split(*text, ',')) {
-            const auto model = target == "ti89" ? std::optional(CalculatorModel::Ti89)
-                : target == "ti92p"             ? std::optional(CalculatorModel::Ti92Plus)
-                : target == "v200"              ? std::optional(CalculatorModel::Voyage200)
-                                                : std::nullopt;
-            auto& calculators = options.packTargets.calculators;
-            const bool again = model
-                ? std::find(calculators.begin(), calculators.end(), *model) != calculators.end()
-                : target == "c" && options.packTargets.cSource;
-            if ((!model && target != "c") || again)
-                throw UsageError("--pack attend une liste de ti89, ti92p, v200 et c, chacun une fois : "
-                    + inQuotes(*text));
-            if (model)
-                calculators.push_back(*model);
-            else
-                options.packTargets.cSource = true;
-        }
-    }
-    if (const std::string* text = value("--calc-folder")) {
-        try {
-            options.packTargets.calculatorFolder = checkedCalculatorFolder(*text);
-        } catch (const Error& error) {
-            throw UsageError(error.what());
-        }
-    }
-    if (options.pack && !levelMode
+    readValues(Read::Settings);
+    if (options.pack && mode == RoadMode
         && std::find(options.steps.begin(), options.steps.end(), Step::Save) == options.steps.end())
         throw UsageError(
             "--pack écrit à partir des fichiers du niveau : il demande l'étape save dans --steps");
 
-    if (levelMode) {
-        const std::string* both = value("--plane-size");
-        const std::string* sprite = value("--sprite-size");
-        const std::string* background = value("--background-size");
-        if ((!both && !sprite) || (!both && !background))
-            throw UsageError(std::string(levelModeName)
-                + " demande la taille des plans en pixels : --plane-size LARGEURxHAUTEUR, ou "
-                  "--sprite-size et --background-size");
-        options.spriteSize = sprite ? parseSize("--sprite-size", *sprite) : parseSize("--plane-size", *both);
-        options.backgroundSize
-            = background ? parseSize("--background-size", *background) : parseSize("--plane-size", *both);
-        checkSomeCells(options.spriteSize, options.backgroundSize, options.tileSize);
-        if (const std::string* text = value("--decode-format")) {
-            if (*text != "bmp" && *text != "png")
-                throw UsageError("--decode-format attend bmp ou png : " + inQuotes(*text));
-            options.decodedExtension = *text;
+    if (mode & LevelModes) {
+        // Each plane's size from the option that gives that plane alone,
+        // else from the one that gives both.
+        struct PlaneSource {
+            unsigned plane;
+            PlaneSize BatchOptions::*size;
+            const OptionEntry* option = nullptr;
+            const std::string* text = nullptr;
+        };
+        PlaneSource sources[] = { { SpritePlane, &BatchOptions::spriteSize },
+            { BackgroundPlane, &BatchOptions::backgroundSize } };
+        for (PlaneSource& source : sources) {
+            for (const OptionEntry& option : optionTable()) {
+                const auto found = given.find(option.name);
+                if (option.read != Read::PlaneSize || !(option.planes & source.plane) || found == given.end())
+                    continue;
+                if (!source.option || option.planes == source.plane) {
+                    source.option = &option;
+                    source.text = &found->second;
+                }
+            }
+            if (!source.option)
+                throw UsageError(std::string(modeName(mode))
+                    + " demande la taille des plans en pixels : --plane-size LARGEURxHAUTEUR, ou "
+                      "--sprite-size et --background-size");
         }
+        for (const PlaneSource& source : sources)
+            options.*source.size = parseSize(source.option->name.c_str(), *source.text);
+        checkSomeCells(options.spriteSize, options.backgroundSize, options.tileSize);
+        readValues(Read::AfterPlanes);
     } else if (options.spritePicture.empty()) {
         throw UsageError("Il manque le plan de sprites : donnez --sprites FICHIER");
     }
     return options;
 }
 
+std::vector<std::string> optionNames()
+{
+    std::vector<std::string> names;
+    for (const OptionEntry& option : optionTable())
+        names.push_back(option.name);
+    return names;
+}
+
 std::string helpText()
 {
-    const Settings defaults;
-    const std::string side = std::to_string(BlankPlaneSide);
-    const std::string blankPlane = "le plan blanc de " + side + " x " + side + " pixels";
-    const std::string thresholds = std::to_string(defaults.thresholds.T1) + ","
-        + std::to_string(defaults.thresholds.T2) + "," + std::to_string(defaults.thresholds.T3);
-    std::string tileSizes;
-    for (const int size : TileSizes) {
-        if (!tileSizes.empty())
-            tileSizes += '|';
-        tileSizes += std::to_string(size);
-    }
-    std::string defaultSteps;
-    for (const Step step : DefaultSteps) {
-        if (!defaultSteps.empty())
-            defaultSteps += ',';
-        defaultSteps += stepInfo(step).name;
-    }
-
-    // One option a line: its name and value padded to a column, then what
-    // it does, continued lines indented to that column.
-    std::string text;
-    const auto option = [&](const std::string& usage, const std::string& what) {
-        std::string line = "  " + usage;
-        line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
-        text += line + what + "\n";
-    };
-    const auto more = [&](const std::string& what) { text += std::string(27, ' ') + what + "\n"; };
-
-    text += "quilbrix-batch : la route d'un niveau de Quilbrix, sans fenêtre, pour les Makefiles.\n\n"
-            "Usage :\n"
-            "  quilbrix-batch --sprites FICHIER [options]\n"
-            "  quilbrix-batch --decode --plane-size LxH [options]\n\n"
-            "Plans (fichiers BMP ou PNG) :\n";
-    option("--sprites FICHIER", "plan de sprites (obligatoire)");
-    option("--background FICHIER", "arrière-plan (par défaut : " + blankPlane + ")");
-    option("--full FICHIER", "plan complet (par défaut : " + blankPlane + ")");
-
-    text += "\nRéglages :\n";
-    option("--thresholds T1,T2,T3",
-        "seuils des gris, de " + std::to_string(ThresholdMin) + " à " + std::to_string(ThresholdMax)
-            + " (par défaut : " + thresholds + ")");
-    option("--mask black|white",
-        std::string("couleur du masque, « M. Noir » ou « M. Blanc » (par défaut : ")
-            + (defaults.mask == MaskChoice::Black ? "black" : "white") + ")");
-    option("--tile-size " + tileSizes,
-        "côté des tuiles en pixels (par défaut : " + std::to_string(DefaultTileSize) + ")");
-    option("--mirror on|off", "tuiles en miroir mises en commun, « Activer le flipping »");
-    more(std::string("(par défaut : ") + (defaults.mirrorMatching ? "on" : "off") + ")");
-    option("--base-name NOM",
-        "nom de base des fichiers, pris tel quel, " + std::to_string(BaseNameMaxLength)
-            + " caractères au plus,");
-    more("vide permis (par défaut : " + defaults.baseName + ")");
-    option("--output-folder DOSSIER", "dossier des fichiers du niveau (par défaut : le dossier courant)");
-
-    text += "\nÉtapes :\n";
-    option("--steps LISTE", "étapes à lancer, dans l'ordre donné, séparées par des virgules");
-    more("(par défaut : " + defaultSteps + ") :");
-    // The previews share one line, as they share one group of buttons.
-    const auto stepLine = [&](const std::string& names, const std::string& what) {
-        std::string line = "      " + names;
-        line.resize(std::max<std::size_t>(line.size() + 1, 27), ' ');
-        text += line + what + "\n";
-    };
-    bool previewsListed = false;
-    for (const StepInfo& step : allSteps()) {
-        if (step.preview) {
-            if (!previewsListed) {
-                std::vector<std::string> buttons;
-                for (const StepInfo& other : allSteps())
-                    if (other.preview)
-                        buttons.push_back(std::string("« ") + other.button + " »");
-                std::string shown;
-                for (std::size_t i = 0; i < buttons.size(); ++i)
-                    shown += (i == 0 ? "" : i + 1 == buttons.size() ? " ou " : ", ") + buttons[i];
-                stepLine(stepNames([](const StepInfo& s) { return s.preview; }, ", "),
-                    "aperçu " + shown + " peint dans le plan complet");
-                previewsListed = true;
-            }
-            continue;
+    HelpWriter help;
+    help.text = "quilbrix-batch : la route d'un niveau de Quilbrix, sans fenêtre, pour les Makefiles.\n\n"
+                "Usage :\n"
+                "  quilbrix-batch --sprites FICHIER [options]\n"
+                "  quilbrix-batch --decode --plane-size LxH [options]\n";
+    const char* group = nullptr;
+    for (const OptionEntry& option : optionTable()) {
+        if (option.group != group) {
+            group = option.group;
+            help.heading(group);
         }
-        if (step.step == Step::Save) {
-            stepLine(step.name,
-                std::string("« ") + step.button + " » de NOM1.lvl, NOM2.lvl, NOM1.bin et NOM2.bin ;");
-            more("demande un build plus tôt dans la liste");
-        } else {
-            stepLine(step.name, std::string("« ") + step.button + " »");
-        }
+        help.usage(option.value.empty() ? option.name : option.name + " " + option.value);
+        for (const std::string& line : option.help)
+            help.line(line);
+        if (option.moreHelp)
+            option.moreHelp(help);
     }
-    option(
-        "--preview TYPE:FICHIER", "après les étapes, lance l'aperçu TYPE (" + previewList() + ") et écrit");
-    more("le plan complet dans FICHIER, en PNG s'il finit par .png, en BMP 24 bits");
-    more("sinon ; peut être répétée,");
-    more("les aperçus suivent l'ordre donné (par défaut : aucun) ; refusée avant toute");
-    more("écriture si FICHIER est un plan lu, un fichier de save ou de --pack, celui");
-    more("d'un autre aperçu, ou s'il existe sans être un fichier ordinaire");
-
-    text += "\nDécodage :\n";
-    option("--decode", "relit NOM1.lvl et NOM1.bin, NOM2.lvl et NOM2.bin dans le dossier");
-    more("de --output-folder et y écrit chaque plan tel que la calculatrice le");
-    more("dessinera, en quatre gris, miroirs appliqués : NOM1.decoded.bmp");
-    more("(sprites) et NOM2.decoded.bmp (arrière-plan), en BMP 24 bits ;");
-    more("va avec --tile-size, --base-name, --output-folder, --decode-format et --quiet");
-    option("--plane-size LxH", "taille des deux plans en pixels (requise, sauf si les deux");
-    more("options suivantes sont données)");
-    option("--sprite-size LxH", "taille du plan de sprites (par défaut : celle de --plane-size)");
-    option("--background-size LxH", "taille de l'arrière-plan (par défaut : celle de --plane-size)");
-    option("--decode-format bmp|png", "format des plans décodés, NOM1.decoded.png et NOM2.decoded.png");
-    more("en png (par défaut : bmp)");
-
-    text += "\nCalculatrice :\n";
-    option("--pack LISTE", "écrit aussi, à partir des fichiers du niveau, pour chaque élément de la liste :");
-    more("ti89, ti92p, v200 : un fichier groupe (NOM.89g, NOM.9xg, NOM.v2g) des quatre");
-    more("fichiers en variables de calculatrice ; c : l'en-tête C NOM.h pour TIGCC ;");
-    more("après l'étape save, ou seul (sans --sprites) depuis le niveau enregistré dans");
-    more("--output-folder, avec les tailles de --plane-size comme --decode");
-    option("--calc-folder NOM", "dossier des variables sur la calculatrice (par défaut : main)");
-
-    text += "\nSortie :\n";
-    option("--quiet", "ni résumé sur la sortie standard ni progression");
-    option("--help", "cette aide");
-    text += "\nLes fichiers sont écrits entiers ou pas du tout. Les erreurs vont sur la sortie d'erreur.\n"
-            "Statut de sortie : 0 réussite, 1 entrée refusée ou écriture échouée, 2 mauvais usage.\n";
-    return text;
+    help.text
+        += "\nLes fichiers sont écrits entiers ou pas du tout. Les erreurs vont sur la sortie d'erreur.\n"
+           "Statut de sortie : 0 réussite, 1 entrée refusée ou écriture échouée, 2 mauvais usage.\n";
+    return help.text;
 }
 
 } // namespace quilbrix

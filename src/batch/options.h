@@ -87,6 +87,9 @@ struct BatchOptions {
 // and nothing else checked.
 BatchOptions parseOptions(const std::vector<std::string>& arguments);
 
+// The name of every option, in the order --help lists them.
+std::vector<std::string> optionNames();
+
 // The text --help prints: every option with its default, the steps, the
 // files written and the exit statuses.
 std::string helpText();
