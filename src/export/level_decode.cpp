@@ -20,35 +20,6 @@ std::string cellText(int c, int r)
     return "(" + std::to_string(c) + ", " + std::to_string(r) + ")";
 }
 
-// The entry of cell (c, r) of a map file: its 16-bit field, low byte first.
-std::int32_t entryAt(const std::vector<std::uint8_t>& mapFile, int cols, int c, int r)
-{
-    const std::size_t field = 2 * (static_cast<std::size_t>(r) * cols + c);
-    return mapFile[field] | (mapFile[field + 1] << 8);
-}
-
-// The tiles of a tile file as four-grey pixels, tile by tile, row by row.
-std::vector<Colour> decodeTiles(const std::vector<std::uint8_t>& tileFile, int tileSize, std::size_t tiles)
-{
-    const std::size_t rowBytes = tileRowBytes(tileSize);
-    const std::size_t wordBytes = rowBytes / 2;
-    std::vector<Colour> pixels(tiles * static_cast<std::size_t>(tileSize) * tileSize);
-    Colour* out = pixels.data();
-    for (std::size_t at = 0; at < tiles * tileBytes(tileSize); at += rowBytes) {
-        std::uint32_t dark = 0;
-        std::uint32_t light = 0;
-        for (std::size_t b = 0; b < wordBytes; ++b) {
-            dark = (dark << 8) | tileFile[at + b];
-            light = (light << 8) | tileFile[at + wordBytes + b];
-        }
-        for (int c = 0; c < tileSize; ++c) {
-            const int bit = tileSize - 1 - c;
-            *out++ = greyFromBits((dark >> bit) & 1u, (light >> bit) & 1u);
-        }
-    }
-    return pixels;
-}
-
 } // namespace
 
 PlaneFilesCheck checkPlaneFiles(const std::vector<std::uint8_t>& mapFile,
@@ -70,7 +41,7 @@ PlaneFilesCheck checkPlaneFiles(const std::vector<std::uint8_t>& mapFile,
     check.tiles = tileFile.size() / perTile;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const std::int32_t entry = entryAt(mapFile, cols, c, r);
+            const std::int32_t entry = mapFileEntry(mapFile, cols, c, r);
             if (!isValidEntry(entry, IndexLimit)) {
                 char hex[8];
                 std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(entry));
@@ -92,21 +63,29 @@ Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<
 {
     assert(static_cast<long long>(cols) * tileSize <= std::numeric_limits<int>::max());
     assert(static_cast<long long>(rows) * tileSize <= std::numeric_limits<int>::max());
-    const PlaneFilesCheck check = checkPlaneFiles(mapFile, tileFile, cols, rows, tileSize);
-    const std::vector<Colour> tilePixels = decodeTiles(tileFile, tileSize, check.tiles);
+    checkPlaneFiles(mapFile, tileFile, cols, rows, tileSize);
+    return decodePlane(LevelPlane { ReadMapFile(mapFile, cols, rows, tileSize),
+        std::make_shared<const TileBank>(ReadTileFile(tileFile, tileSize)) });
+}
 
-    // Every entry was checked: each names a tile the file holds.
-    Surface plane(cols * tileSize, rows * tileSize, White);
+Surface decodePlane(const LevelPlane& level)
+{
+    const Map& map = level.map;
+    const int tileSize = map.tileSize;
+    Surface plane(map.cols * tileSize, map.rows * tileSize, White);
+    if (map.cols == 0 || map.rows == 0)
+        return plane;
+    const TileBank& tiles = *level.tiles;
     const int last = tileSize - 1;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const std::int32_t entry = entryAt(mapFile, cols, c, r);
+    for (int r = 0; r < map.rows; ++r) {
+        for (int c = 0; c < map.cols; ++c) {
+            const std::int32_t entry = map.at(c, r);
             const bool flipX = flipsHorizontally(entry);
             const bool flipY = flipsVertically(entry);
-            const Colour* tile
-                = tilePixels.data() + static_cast<std::size_t>(entryIndex(entry)) * tileSize * tileSize;
+            const int index = entryIndex(entry);
+            assert(index < tiles.capacity() && index < tiles.count());
             for (int py = 0; py < tileSize; ++py) {
-                const Colour* source = tile + static_cast<std::size_t>(flipY ? last - py : py) * tileSize;
+                const Colour* source = tiles.rowOf(index, flipY ? last - py : py);
                 Colour* target = plane.row(r * tileSize + py) + c * tileSize;
                 for (int px = 0; px < tileSize; ++px)
                     target[px] = source[flipX ? last - px : px];

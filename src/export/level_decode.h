@@ -1,5 +1,8 @@
 #pragma once
 
+#include "export/tile_file.h"
+#include "state/level.h"
+
 #include "state/surface.h"
 
 #include <cstddef>
@@ -7,13 +10,6 @@
 #include <vector>
 
 namespace quilbrix {
-
-// The colour of a pixel from its two bits: (1, 1) Black, (1, 0) DarkGrey,
-// (0, 1) LightGrey, (0, 0) White.
-constexpr Colour greyFromBits(bool dark, bool light)
-{
-    return dark ? (light ? Black : DarkGrey) : (light ? LightGrey : White);
-}
 
 // What checkPlaneFiles found in a plane's two files.
 struct PlaneFilesCheck {
@@ -42,5 +38,9 @@ PlaneFilesCheck checkPlaneFiles(const std::vector<std::uint8_t>& mapFile,
 // Expects cols ≥ 0, rows ≥ 0 and tileSize 8, 16 or 32.
 Surface decodePlane(const std::vector<std::uint8_t>& mapFile, const std::vector<std::uint8_t>& tileFile,
     int cols, int rows, int tileSize);
+
+// The picture of one plane of a level, drawn as decodePlane draws it.
+// Expects a map whose every entry names a tile the bank keeps.
+Surface decodePlane(const LevelPlane& plane);
 
 } // namespace quilbrix

@@ -21,4 +21,14 @@ void WriteMapFile(std::vector<std::uint8_t>& out, const Map& map)
     }
 }
 
+Map ReadMapFile(const std::vector<std::uint8_t>& file, int cols, int rows, int tileSize)
+{
+    assert(file.size() == mapFileBytes(cols, rows));
+    Map map = createMap(cols, rows, tileSize);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            map.at(c, r) = mapFileEntry(file, cols, c, r);
+    return map;
+}
+
 } // namespace quilbrix

@@ -146,4 +146,40 @@ void WriteTileFile(std::vector<std::uint8_t>& out, const Surface& strip, int cou
     }
 }
 
+TileRowWords tileRowWords(const Colour* row, int tileSize)
+{
+    TileRowWords words;
+    switch (tileSize) {
+    case 8: rowWords<8>(row, words.dark, words.light); break;
+    case 16: rowWords<16>(row, words.dark, words.light); break;
+    default: rowWords<32>(row, words.dark, words.light); break;
+    }
+    return words;
+}
+
+TileBank ReadTileFile(const std::vector<std::uint8_t>& file, int tileSize)
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    assert(file.size() % tileBytes(tileSize) == 0);
+    const int count = static_cast<int>(file.size() / tileBytes(tileSize));
+    TileBank bank(tileSize, count);
+    const std::size_t wordBytes = tileRowBytes(tileSize) / 2;
+    const std::uint8_t* record = file.data();
+    for (int t = 0; t < count; ++t)
+        for (int py = 0; py < tileSize; ++py, record += 2 * wordBytes) {
+            std::uint32_t dark = 0, light = 0;
+            for (std::size_t b = 0; b < wordBytes; ++b) {
+                dark = (dark << 8) | record[b];
+                light = (light << 8) | record[wordBytes + b];
+            }
+            Colour* out = bank.pixelsToFill().row(py) + static_cast<std::size_t>(t) * tileSize;
+            for (int c = 0; c < tileSize; ++c) {
+                const int bit = tileSize - 1 - c;
+                out[c] = greyFromBits((dark >> bit) & 1u, (light >> bit) & 1u);
+            }
+        }
+    bank.setCount(count);
+    return bank;
+}
+
 } // namespace quilbrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/level.h"
+
 #include "state/surface.h"
 
 #include <cstddef>
@@ -45,5 +47,26 @@ constexpr std::size_t tileFileBytes(int count, int tileSize)
 //
 // Expects tileSize 8, 16 or 32 and count ≥ 0.
 void WriteTileFile(std::vector<std::uint8_t>& out, const Surface& strip, int count, int tileSize);
+
+// The colour of a pixel from its two bits: (1, 1) Black, (1, 0) DarkGrey,
+// (0, 1) LightGrey, (0, 0) White.
+constexpr Colour greyFromBits(bool dark, bool light)
+{
+    return dark ? (light ? Black : DarkGrey) : (light ? LightGrey : White);
+}
+
+// The dark and light plane words of one row of a tile of tileSize pixels,
+// as WriteTileFile writes them: pixel c gives bit tileSize − 1 − c.
+struct TileRowWords {
+    std::uint32_t dark = 0;
+    std::uint32_t light = 0;
+};
+TileRowWords tileRowWords(const Colour* row, int tileSize);
+
+// The tiles of a tile file of tileSize pixels, in a bank of room for
+// exactly them: the reverse of WriteTileFile, up to the colours the file
+// cannot tell apart (every colour but the three darker greys comes back
+// White). Expects a file of a whole number of tiles.
+TileBank ReadTileFile(const std::vector<std::uint8_t>& file, int tileSize);
 
 } // namespace quilbrix

@@ -40,9 +40,16 @@ TileBank::TileBank(int tileSize)
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
 }
 
+TileBank::TileBank(int tileSize, int capacity)
+    : tileSize_(tileSize)
+    , pixels_(capacity * tileSize, tileSize, Unfilled {})
+{
+    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+}
+
 int TileBank::keptWidth() const
 {
-    return static_cast<int>(std::min<long long>(static_cast<long long>(count_) * tileSize_, StripWidth));
+    return static_cast<int>(std::min<long long>(static_cast<long long>(count_) * tileSize_, pixels_.width()));
 }
 
 } // namespace quilbrix

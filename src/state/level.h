@@ -33,21 +33,29 @@ Map createMap(int cols, int rows, int tileSize);
 // pixels across every tile is one run of memory for the tile file's
 // writer.
 //
-// A bank holds as many whole tiles as its capacity says, StripWidth /
-// tileSize (2046, 1023, 511): the tiles of a plane that needs more are
-// counted all the same, and the first one past the capacity is kept as far
-// as it fits (half of it at 32 pixels), as the strip shows it. Only tiles
-// within the capacity can be matched again by later cells.
+// A bank holds as many whole tiles as its capacity says; a build's bank,
+// StripWidth / tileSize (2046, 1023, 511): the tiles of a plane that needs
+// more are counted all the same, and the first one past the capacity is
+// kept as far as it fits (half of it at 32 pixels), as the strip shows it.
+// Only tiles within the capacity can be matched again by later cells.
 class TileBank {
 public:
     TileBank() = default;
-    // An empty bank of tileSize (8, 16 or 32) pixels. Its pixels are taken
-    // from the system as tiles come, not cleared beforehand.
+    // An empty bank of tileSize (8, 16 or 32) pixels as the build fills it:
+    // StripWidth pixels wide. Its pixels are taken from the system as tiles
+    // come, not cleared beforehand.
     explicit TileBank(int tileSize);
+    // An empty bank of room for `capacity` whole tiles.
+    TileBank(int tileSize, int capacity);
 
     int tileSize() const { return tileSize_; }
     // The tiles kept whole, those later cells can match.
-    int capacity() const { return tileSize_ == 0 ? 0 : StripWidth / tileSize_; }
+    int capacity() const { return tileSize_ == 0 ? 0 : pixels_.width() / tileSize_; }
+    // Tile `index` (below capacity()): its row py is rowOf(index, py).
+    const Colour* rowOf(int index, int py) const
+    {
+        return pixels_.row(py) + static_cast<std::size_t>(index) * tileSize_;
+    }
     // The tiles counted, kept or not.
     int count() const { return count_; }
     // The width in pixels of the tiles kept, from the left edge.
