@@ -30,20 +30,20 @@ std::vector<std::string> decodeLevel(const std::string& baseName, const std::str
     // Read under the level's lock, after a save of it that was cut off is
     // finished or undone: never a mix of two saves.
     const FileSetLock lock(place, baseName, systemFiles(), "", place / pathFromUtf8(pictureNames[0]));
-    const SavedLevel level = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
+    const SavedLevel saved = readSavedLevel(place, baseName, spriteSize, backgroundSize, tileSize);
+    const Level level = levelOf(saved);
     // A plane without a whole cell has its files checked (a save writes
     // them empty) and no picture: there is nothing to draw. Both pictures
     // are written together, or neither.
     std::vector<std::string> names;
     std::vector<Bytes> pictures;
-    const SavedPlane* planes[] = { &level.sprite, &level.background };
+    const LevelPlane* planes[] = { &level.sprite, &level.background };
     for (std::size_t i = 0; i < 2; ++i) {
-        const SavedPlane& plane = *planes[i];
-        if (plane.cols == 0 || plane.rows == 0)
+        const LevelPlane& plane = *planes[i];
+        if (plane.map.cols == 0 || plane.map.rows == 0)
             continue;
         names.push_back(pictureNames[i]);
-        pictures.push_back(encodePictureFile(
-            decodePlane(plane.map, plane.tiles, plane.cols, plane.rows, tileSize), pictureNames[i]));
+        pictures.push_back(encodePictureFile(decodePlane(plane), pictureNames[i]));
     }
     return replaceFilesIn(lock, folder, names, pictures);
 }

@@ -12,6 +12,7 @@
 #include "batch/progress_line.h"
 #include "batch/road.h"
 #include "batch/summary.h"
+#include "export/save.h"
 
 #include <cstdio>
 #include <exception>
@@ -109,12 +110,9 @@ int run(const std::vector<std::string>& arguments)
         events.warning = message;
         RoadOutcome outcome = runBandedRoad(state, options, events);
         if (options.pack) {
-            // The level as the road's save wrote it: each map keeps the grid
-            // of its build.
-            const auto size = [](const Map& map) {
-                return PlaneSize { map.cols * map.tileSize, map.rows * map.tileSize };
-            };
-            const std::vector<std::string> packed = pack(size(*state.SpriteMap), size(*state.BackgroundMap));
+            // The level as the road's save wrote it, from the build itself.
+            const std::vector<std::string> packed = packLevel(
+                lastBuild(state), options.settings.baseName, options.outputFolder, options.packTargets);
             outcome.filesWritten.insert(outcome.filesWritten.end(), packed.begin(), packed.end());
         }
         if (!options.quiet)

@@ -30,4 +30,10 @@ std::vector<std::string> packLevel(const std::string& baseName, const std::strin
     const PlaneSize& spriteSize, const PlaneSize& backgroundSize, int tileSize, const PackTargets& targets,
     FileLayer& layer = systemFiles());
 
+// The same of `level` as the road's save just wrote it in `folder` under
+// `baseName`, without reading its files back: the calculator files carry
+// the bytes levelFiles gives, which are those the save wrote.
+std::vector<std::string> packLevel(const Level& level, const std::string& baseName, const std::string& folder,
+    const PackTargets& targets, FileLayer& layer = systemFiles());
+
 } // namespace quilbrix

@@ -23,44 +23,37 @@ std::string hex(unsigned long value, int digits)
     return text;
 }
 
-void plane(
-    std::string& out, const SavedPlane& plane, int tileSize, const std::string& id, const std::string& part)
+void plane(std::string& out, const LevelPlane& plane, const std::string& id, const std::string& part)
 {
+    const Map& map = plane.map;
+    const int tileSize = map.tileSize;
     const std::string prefix = upper(id) + "_" + upper(part);
-    out += "#define " + prefix + "_COLS " + std::to_string(plane.cols) + "\n";
-    out += "#define " + prefix + "_ROWS " + std::to_string(plane.rows) + "\n";
-    out += "#define " + prefix + "_TILES " + std::to_string(plane.tileCount) + "\n\n";
+    out += "#define " + prefix + "_COLS " + std::to_string(map.cols) + "\n";
+    out += "#define " + prefix + "_ROWS " + std::to_string(map.rows) + "\n";
+    out += "#define " + prefix + "_TILES " + std::to_string(plane.tileCount()) + "\n\n";
 
-    if (plane.cols > 0 && plane.rows > 0) {
-        out += "static const unsigned short " + id + "_" + part + "_map[" + std::to_string(plane.rows) + "]["
-            + std::to_string(plane.cols) + "] = {\n";
-        for (int r = 0; r < plane.rows; ++r) {
+    if (map.cols > 0 && map.rows > 0) {
+        out += "static const unsigned short " + id + "_" + part + "_map[" + std::to_string(map.rows) + "]["
+            + std::to_string(map.cols) + "] = {\n";
+        for (int r = 0; r < map.rows; ++r) {
             out += "    {";
-            for (int c = 0; c < plane.cols; ++c) {
-                const std::size_t at = 2 * (static_cast<std::size_t>(r) * plane.cols + c);
-                const unsigned entry = plane.map[at] | (static_cast<unsigned>(plane.map[at + 1]) << 8);
-                out += (c ? ", " : " ") + hex(entry, 4);
-            }
+            for (int c = 0; c < map.cols; ++c)
+                out += (c ? ", " : " ") + hex(static_cast<unsigned>(map.at(c, r)) & 0xFFFFu, 4);
             out += " },\n";
         }
         out += "};\n\n";
     }
 
-    if (plane.tileCount > 0) {
-        const std::size_t wordBytes = tileRowBytes(tileSize) / 2;
-        const char* type = wordBytes == 4 ? "unsigned long" : "unsigned short";
+    if (plane.tileCount() > 0) {
+        const int digits = static_cast<int>(tileRowBytes(tileSize));
+        const char* type = tileSize == 32 ? "unsigned long" : "unsigned short";
         out += std::string("static const ") + type + " " + id + "_" + part + "_tiles["
-            + std::to_string(plane.tileCount) + "][" + std::to_string(tileSize) + "][2] = {\n";
-        std::size_t at = 0;
-        for (int t = 0; t < plane.tileCount; ++t) {
+            + std::to_string(plane.tileCount()) + "][" + std::to_string(tileSize) + "][2] = {\n";
+        for (int t = 0; t < plane.tileCount(); ++t) {
             out += "    { /* " + std::to_string(t) + " */\n";
             for (int row = 0; row < tileSize; ++row) {
-                unsigned long words[2] = {};
-                for (unsigned long& word : words)
-                    for (std::size_t b = 0; b < wordBytes; ++b)
-                        word = (word << 8) | plane.tiles[at++];
-                out += "        { " + hex(words[0], static_cast<int>(2 * wordBytes)) + ", "
-                    + hex(words[1], static_cast<int>(2 * wordBytes)) + " },\n";
+                const TileRowWords words = tileRowWords(plane.tiles->rowOf(t, row), tileSize);
+                out += "        { " + hex(words.dark, digits) + ", " + hex(words.light, digits) + " },\n";
             }
             out += "    },\n";
         }
@@ -90,6 +83,11 @@ std::string cHeaderName(const std::string& baseName)
 
 std::string levelCHeader(const SavedLevel& level, const std::string& baseName)
 {
+    return levelCHeader(levelOf(level), baseName);
+}
+
+std::string levelCHeader(const Level& level, const std::string& baseName)
+{
     const std::string id = cIdentifier(baseName);
     const std::string ID = upper(id);
     std::string out;
@@ -111,8 +109,8 @@ std::string levelCHeader(const SavedLevel& level, const std::string& baseName)
     out += "#define " + ID + "_FLIP_H 0x800\n";
     out += "#define " + ID + "_FLIP_V 0x400\n";
     out += "#define " + ID + "_INDEX_MASK 0x3FF\n\n";
-    plane(out, level.sprite, level.tileSize, id, "sprites");
-    plane(out, level.background, level.tileSize, id, "background");
+    plane(out, level.sprite, id, "sprites");
+    plane(out, level.background, id, "background");
     out += "#endif\n";
     return out;
 }

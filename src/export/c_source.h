@@ -30,6 +30,9 @@ std::string cHeaderName(const std::string& baseName);
 // ID is the identifier in capitals, id the identifier. An array that would
 // be empty (a plane without cells, or without tiles) is left out; its
 // constants say 0.
+std::string levelCHeader(const Level& level, const std::string& baseName);
+
+// The same of the level a save wrote, as read back.
 std::string levelCHeader(const SavedLevel& level, const std::string& baseName);
 
 } // namespace quilbrix

@@ -5,6 +5,7 @@
 #include "export/file_name.h"
 #include "export/map_file.h"
 #include "export/replace_file.h"
+#include "export/saved_level.h"
 #include "export/tile_file.h"
 #include "state/map_entry.h"
 
@@ -48,22 +49,6 @@ void checkPlane(const PlaneSource& source)
                     + ", qui ne désigne aucune des tuiles comptées (" + std::to_string(count) + ")"
                     + NothingWritten);
         }
-}
-
-std::vector<std::uint8_t> mapFile(const LevelPlane& plane)
-{
-    std::vector<std::uint8_t> bytes;
-    WriteMapFile(bytes, plane.map);
-    return bytes;
-}
-
-std::vector<std::uint8_t> tileFile(const LevelPlane& plane)
-{
-    // A plane built from no cell has no bank worth reading.
-    static const Surface noPixels;
-    std::vector<std::uint8_t> bytes;
-    WriteTileFile(bytes, plane.tiles ? plane.tiles->pixels() : noPixels, plane.tileCount(), plane.map.tileSize);
-    return bytes;
 }
 
 void checkTargets(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& targets)
@@ -201,12 +186,9 @@ std::string writeLevel(const Level& level, const std::string& baseName, const st
     const FileSetLock lock(folder, baseName, layer, NothingWritten, targets.front());
     checkTargets(folder, targets);
 
-    std::vector<std::vector<std::uint8_t>> contents;
+    std::array<std::vector<std::uint8_t>, 4> contents;
     try {
-        contents.push_back(mapFile(level.sprite));
-        contents.push_back(mapFile(level.background));
-        contents.push_back(tileFile(level.sprite));
-        contents.push_back(tileFile(level.background));
+        contents = levelFiles(level);
     } catch (const std::bad_alloc&) {
         throw Error(
             std::string("Mémoire insuffisante pour préparer les fichiers du niveau") + NothingWritten);

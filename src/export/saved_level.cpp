@@ -96,4 +96,53 @@ SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string
     return level;
 }
 
+std::array<std::vector<std::uint8_t>, 4> levelFiles(const Level& level)
+{
+    // A plane built from no cell may have no bank worth reading.
+    static const Surface noPixels;
+    const auto tiles = [](const LevelPlane& plane) {
+        Bytes bytes;
+        WriteTileFile(bytes, plane.tiles ? plane.tiles->pixels() : noPixels, plane.tileCount(), plane.map.tileSize);
+        return bytes;
+    };
+    std::array<Bytes, 4> files;
+    WriteMapFile(files[0], level.sprite.map);
+    WriteMapFile(files[1], level.background.map);
+    files[2] = tiles(level.sprite);
+    files[3] = tiles(level.background);
+    return files;
+}
+
+SavedLevel savedLevelOf(const Level& level, const std::filesystem::path& folder, const std::string& baseName)
+{
+    const std::array<std::string, 4> names = levelFileNames(baseName);
+    std::array<Bytes, 4> files = levelFiles(level);
+    SavedLevel saved;
+    saved.tileSize = level.tileSize;
+    const auto plane = [&](SavedPlane& out, const char* name, const LevelPlane& from, std::size_t map,
+                           std::size_t tiles) {
+        out.name = name;
+        out.mapFile = folder / pathFromUtf8(names[map]);
+        out.tileFile = folder / pathFromUtf8(names[tiles]);
+        out.cols = from.map.cols;
+        out.rows = from.map.rows;
+        out.size = PlaneSize { from.map.cols * from.map.tileSize, from.map.rows * from.map.tileSize };
+        out.map = std::move(files[map]);
+        out.tiles = std::move(files[tiles]);
+        out.tileCount = from.tileCount();
+    };
+    plane(saved.sprite, "le plan de sprites", level.sprite, 0, 2);
+    plane(saved.background, "l'arrière-plan", level.background, 1, 3);
+    return saved;
+}
+
+Level levelOf(const SavedLevel& saved)
+{
+    const auto plane = [&](const SavedPlane& from) {
+        return LevelPlane { ReadMapFile(from.map, from.cols, from.rows, saved.tileSize),
+            std::make_shared<const TileBank>(ReadTileFile(from.tiles, saved.tileSize)) };
+    };
+    return Level { saved.tileSize, plane(saved.sprite), plane(saved.background) };
+}
+
 } // namespace quilbrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/level.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,5 +52,18 @@ struct SavedLevel {
 // Expects tileSize 8, 16 or 32.
 SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string& baseName,
     const PlaneSize& sprite, const PlaneSize& background, int tileSize);
+
+// The four files of `level` as a save writes them, in the order of
+// levelFileNames: each plane's map file, then each plane's tile file.
+std::array<std::vector<std::uint8_t>, 4> levelFiles(const Level& level);
+
+// `level` as its save into `folder` under `baseName` wrote it, without
+// reading anything back: the files' bytes (levelFiles), their paths and
+// each plane's grid. Expects a level whose planes passed the save's checks.
+SavedLevel savedLevelOf(const Level& level, const std::filesystem::path& folder, const std::string& baseName);
+
+// The level that the files of `saved` hold: each plane's map, and its tiles
+// in a bank of room for exactly them.
+Level levelOf(const SavedLevel& saved);
 
 } // namespace quilbrix
