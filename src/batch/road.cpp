@@ -331,8 +331,10 @@ RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, cons
     state.TileSize = options.tileSize;
     StepContext context = stepContext(options);
     runStep(events, stepInfo(Step::Build).label, [&] {
-        context.lastBuild
-            = buildMaps(state, cells->sprite, cells->background, options.settings.mirrorMatching);
+        // Nobody looks at strips or matrices here: the level is kept as it
+        // is built.
+        context.lastBuild = keepLevel(state,
+            buildLevel(cells->sprite, cells->background, options.settings.mirrorMatching, state.CGauge1));
     });
     warnAfterBuild(context, events);
     if (options.steps.back() == Step::Save) {

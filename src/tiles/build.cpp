@@ -627,4 +627,18 @@ Level buildLevel(PlaneCells& sprite, PlaneCells& background, bool mirrorMatching
     return level;
 }
 
+BuildReport keepLevel(WorkingState& state, Level level)
+{
+    BuildReport report;
+    report.sprite = PlaneBuild { level.sprite.tileCount(), tileLimit(level.tileSize) };
+    report.background = PlaneBuild { level.background.tileCount(), tileLimit(level.tileSize) };
+    state.spriteCount().caption = std::to_string(report.sprite.count);
+    state.backgroundCount().caption = std::to_string(report.background.count);
+    state.SpriteMap = std::move(level.sprite.map);
+    state.BackgroundMap = std::move(level.background.map);
+    state.SpriteTiles = std::move(level.sprite.tiles);
+    state.BackgroundTiles = std::move(level.background.tiles);
+    return report;
+}
+
 } // namespace quilbrix

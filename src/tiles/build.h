@@ -113,4 +113,9 @@ BuildReport buildMaps(WorkingState& state, PlaneCells& sprite, PlaneCells& backg
 // pass, the gauge at 50, the background pass, the gauge at 0.
 Level buildLevel(PlaneCells& sprite, PlaneCells& background, bool mirrorMatching, Gauge& gauge);
 
+// Makes `level` the state's last build, as the save and --pack take it:
+// its maps, tiles and counts, without painting strips or matrices, for a
+// front end that shows none. Returns what the build command reports.
+BuildReport keepLevel(WorkingState& state, Level level);
+
 } // namespace quilbrix
