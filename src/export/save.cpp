@@ -7,6 +7,7 @@
 #include "export/replace_file.h"
 #include "export/tile_file.h"
 #include "state/map_entry.h"
+#include "state/plane_names.h"
 
 #include <climits>
 #include <new>
@@ -30,8 +31,6 @@ struct CheckedPlane {
     const Surface* strip; // nullptr: the strip was never drawn on
     int count;
 };
-
-const char* const NothingWritten = " ; aucun fichier n'a été modifié";
 
 CheckedPlane checkPlane(const PlaneSource& plane, int count)
 {
@@ -148,9 +147,9 @@ std::string saveLevel(const WorkingState& state, const std::string& baseName,
     const int spriteCount = parseCount(state.spriteCount().caption);
     const int backgroundCount = parseCount(state.backgroundCount().caption);
     const CheckedPlane sprite
-        = checkPlane(PlaneSource { "le plan de sprites", state.SpriteMap, state.spriteStrip() }, spriteCount);
+        = checkPlane(PlaneSource { SpritePlaneName, state.SpriteMap, state.spriteStrip() }, spriteCount);
     const CheckedPlane background = checkPlane(
-        PlaneSource { "l'arrière-plan", state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
+        PlaneSource { BackgroundPlaneName, state.BackgroundMap, state.backgroundStrip() }, backgroundCount);
 
     const std::array<std::string, 4> names = levelFileNames(baseName);
     requireNamesInFolder(baseName, { names.begin(), names.end() }, folder, "écrits", NothingWritten);
