@@ -48,17 +48,4 @@ private:
     void close() noexcept;
 };
 
-// The whole content of the regular file at `path`, after checking it holds
-// no more than `maxSize` bytes (more is refused with `tooLarge`, a message
-// given the file's size, before a byte is read). Errors as InputFile's.
-template <class TooLarge>
-std::vector<std::uint8_t> readWholeFile(
-    const std::filesystem::path& path, std::uint64_t maxSize, TooLarge tooLarge)
-{
-    const InputFile file(path);
-    if (file.size() > maxSize)
-        throw tooLarge(file.size());
-    return file.read(0, static_cast<std::size_t>(file.size()));
-}
-
 } // namespace quilbrix

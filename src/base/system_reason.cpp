@@ -47,9 +47,4 @@ std::string systemReason(std::error_code code)
     return code.message();
 }
 
-std::string errnoReason(int errnoValue)
-{
-    return systemReason(std::error_code(errnoValue, std::generic_category()));
-}
-
 } // namespace quilbrix

@@ -13,8 +13,4 @@ namespace quilbrix {
 // text.
 std::string systemReason(std::error_code code);
 
-// systemReason of an errno value, as the C and C++ file streams leave it
-// after a failed open, write or close (0 when they set none).
-std::string errnoReason(int errnoValue);
-
 } // namespace quilbrix

@@ -6,7 +6,9 @@
 #include "export/c_source.h"
 #include "export/calculator_file.h"
 #include "export/file_name.h"
+#include "export/replace_file.h"
 #include "export/save.h"
+#include "state/plane_names.h"
 
 #include <algorithm>
 #include <cassert>
@@ -19,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const NothingWritten = " ; aucun fichier n'a été modifié";
 const char* const WrittenByPack = " que --pack écrit";
 
 // A file a run reads or writes, and how messages name it.
@@ -111,13 +112,13 @@ void requireWritablePlace(const RunFile& preview)
 std::vector<RunFile> inputPictures(const BatchOptions& options)
 {
     std::vector<RunFile> inputs;
-    const auto add = [&](const std::string& file, const char* what) {
+    const auto add = [&](const std::string& file, const std::string& what) {
         if (!file.empty())
             inputs.push_back(runFile(file, what, ""));
     };
-    add(options.spritePicture, "le plan de sprites lu par --sprites");
-    add(options.backgroundPicture, "l'arrière-plan lu par --background");
-    add(options.fullPicture, "le plan complet lu par --full");
+    add(options.spritePicture, std::string(SpritePlaneName) + " lu par --sprites");
+    add(options.backgroundPicture, std::string(BackgroundPlaneName) + " lu par --background");
+    add(options.fullPicture, std::string(FullPlaneName) + " lu par --full");
     return inputs;
 }
 

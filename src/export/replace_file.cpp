@@ -21,7 +21,6 @@ namespace {
 using std::filesystem::file_type;
 using std::filesystem::path;
 
-const char* const NothingChanged = " ; aucun fichier n'a été modifié";
 const char* const JournalMagic = "quilbrix-journal 1\n";
 // A journal names at most a few files; anything longer is not one of ours.
 constexpr std::uint64_t JournalLimit = 64 * 1024;
@@ -440,7 +439,7 @@ FileSetLock::FileSetLock(const path& folder, const std::string& setName, FileLay
 
 void replaceFiles(const FileSetLock& lock, std::span<const FileToWrite> files, FileLayer& layer)
 {
-    const std::string unchanged = files.size() > 1 ? NothingChanged : "";
+    const std::string unchanged = files.size() > 1 ? NothingWritten : "";
     const path& folder = lock.folder();
     for ([[maybe_unused]] const FileToWrite& file : files)
         assert(file.target.parent_path() == folder);
@@ -565,7 +564,7 @@ void replaceFiles(const std::string& setName, std::span<const FileToWrite> files
 {
     assert(!files.empty());
     const FileSetLock lock(files.front().target.parent_path(), setName, layer,
-        files.size() > 1 ? NothingChanged : "", files.front().target);
+        files.size() > 1 ? NothingWritten : "", files.front().target);
     replaceFiles(lock, files, layer);
 }
 

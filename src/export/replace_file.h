@@ -11,6 +11,10 @@
 
 namespace quilbrix {
 
+// Ends the message of a failure that left every file of a set as it was,
+// the level's files before a save as much as a set put back.
+inline constexpr const char* NothingWritten = " ; aucun fichier n'a été modifié";
+
 // One file to write whole: its path and its content.
 struct FileToWrite {
     std::filesystem::path target;

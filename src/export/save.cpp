@@ -8,6 +8,7 @@
 #include "export/saved_level.h"
 #include "export/tile_file.h"
 #include "state/map_entry.h"
+#include "state/plane_names.h"
 
 #include <climits>
 #include <new>
@@ -23,10 +24,6 @@ struct PlaneSource {
     const char* name; // "le plan de sprites" or "l'arrière-plan"
     const LevelPlane& plane;
 };
-
-const char* const NothingWritten = " ; aucun fichier n'a été modifié";
-const char* const SpritePlaneName = "le plan de sprites";
-const char* const BackgroundPlaneName = "l'arrière-plan";
 
 // Refuses a plane whose two files would not be sound.
 void checkPlane(const PlaneSource& source)

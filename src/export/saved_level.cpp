@@ -8,6 +8,7 @@
 #include "export/save.h"
 #include "export/tile_file.h"
 #include "state/map_entry.h"
+#include "state/plane_names.h"
 
 #include <algorithm>
 #include <cassert>
@@ -83,11 +84,11 @@ SavedLevel readSavedLevel(const std::filesystem::path& folder, const std::string
     const std::array<std::string, 4> names = levelFileNames(baseName);
     SavedLevel level;
     level.tileSize = tileSize;
-    level.sprite.name = "le plan de sprites";
+    level.sprite.name = SpritePlaneName;
     level.sprite.mapFile = folder / pathFromUtf8(names[0]);
     level.sprite.tileFile = folder / pathFromUtf8(names[2]);
     level.sprite.size = sprite;
-    level.background.name = "l'arrière-plan";
+    level.background.name = BackgroundPlaneName;
     level.background.mapFile = folder / pathFromUtf8(names[1]);
     level.background.tileFile = folder / pathFromUtf8(names[3]);
     level.background.size = background;

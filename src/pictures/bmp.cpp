@@ -43,12 +43,6 @@ constexpr Colour NoEntry = 0xFFFFFFFFu;
     throw Error("Erreur de lecture du flux");
 }
 
-[[noreturn]] void pictureTooLarge(std::int64_t width, std::int64_t height)
-{
-    throw Error("Image trop grande : " + std::to_string(width) + " x " + std::to_string(height) + " pixels ("
-        + std::to_string(MaxPictureSide) + " x " + std::to_string(MaxPictureSide) + " au plus)");
-}
-
 std::uint16_t le16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -467,8 +461,7 @@ std::uint64_t checkExtent(const Layout& layout, std::uint64_t fileSize)
         if (stride > available / rows)
             streamEnded();
     }
-    if (layout.width > MaxPictureSide || layout.rows > MaxPictureSide)
-        pictureTooLarge(layout.width, layout.rows);
+    checkPictureSize(layout.width, layout.rows);
     return stride;
 }
 
@@ -484,32 +477,21 @@ void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uin
 Surface decodeBmp(const std::uint8_t* data, std::size_t size)
 {
     assert(data != nullptr || size == 0);
-    const Layout layout = readHeaders(data, size);
-    const std::uint64_t stride = checkExtent(layout, size);
-
-    if (stride == 0) {
-        Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Black);
-        decodeRle(layout, data, size, picture);
-        return picture;
-    }
-    // Every pixel is written once, so the surface is not filled first.
-    Surface picture(static_cast<int>(layout.width), static_cast<int>(layout.rows), Unfilled {});
-    decodeRows(layout, data + layout.offset, static_cast<std::size_t>(stride), picture.height(),
-        layout.topDown ? picture.row(0) : picture.row(picture.height() - 1),
-        layout.topDown ? picture.width() : -static_cast<std::ptrdiff_t>(picture.width()));
-    return picture;
+    // The bytes are read as a file's are, the whole file being its own
+    // prefix: one road for both, the one the programs take.
+    return decodeBmp(data, size, size, memorySource(data, size));
 }
 
 struct BmpBands::Reader {
     Layout layout;
     std::uint64_t stride;
-    BmpSource read;
+    FileSource read;
     std::unique_ptr<std::uint8_t[]> buffer; // the bytes of one band
     std::size_t bufferSize = 0;
 
     // A run-length stream, read forward through a window of the file.
     struct FileBytes {
-        BmpSource* read = nullptr;
+        FileSource* read = nullptr;
         std::uint64_t next = 0; // the file offset after the window
         std::vector<std::uint8_t> window;
         std::size_t pos = 0;
@@ -537,7 +519,8 @@ struct BmpBands::Reader {
     int rleRowsDone = 0; // rows from the bottom handed out
 };
 
-BmpBands::BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, BmpSource read)
+BmpBands::BmpBands(
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, FileSource read)
 {
     assert(prefix != nullptr || prefixSize == 0);
     assert(prefixSize == fileSize || prefixSize >= BmpHeaderBytes);
@@ -611,7 +594,7 @@ void BmpBands::decode(int first, int count, Colour* out)
 }
 
 Surface decodeBmp(
-    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read)
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const FileSource& read)
 {
     BmpBands bands(prefix, prefixSize, fileSize, read);
     const BmpBands::Reader& r = *bands.reader_;

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "pictures/file_source.h"
+#include "pictures/picture_size.h"
 #include "state/surface.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace quilbrix {
-
-// The largest picture a plane may hold, in each direction.
-inline constexpr int MaxPictureSide = 16384;
 
 // Decodes a Windows bitmap file held in memory into a surface of 24-bit
 // colours (0x00BBGGRR), so that commands read back exactly what they write.
@@ -53,17 +51,13 @@ inline constexpr std::size_t BmpHeaderBytes = 14 + 124 + 256 * 4;
 // it holds, is refused before its pixels are read.
 void checkBmpHeader(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize);
 
-// Reads up to `count` bytes of a file from `offset` into `into` and returns
-// how many it read, fewer only where the file ends.
-using BmpSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
-
 // A bitmap file's pixels decoded a band of rows at a time, in any order,
 // for a reader that never holds the whole picture. Built from the file's
 // first bytes as checkBmpHeader takes them, it throws what checkBmpHeader
 // throws; the rows come through `read`.
 class BmpBands {
 public:
-    BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, BmpSource read);
+    BmpBands(const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, FileSource read);
     ~BmpBands();
     BmpBands(BmpBands&&) noexcept;
     BmpBands& operator=(BmpBands&&) noexcept;
@@ -93,7 +87,7 @@ public:
     void decode(int first, int count, Colour* out);
 
 private:
-    friend Surface decodeBmp(const std::uint8_t*, std::size_t, std::uint64_t, const BmpSource&);
+    friend Surface decodeBmp(const std::uint8_t*, std::size_t, std::uint64_t, const FileSource&);
     struct Reader;
     std::unique_ptr<Reader> reader_;
 };
@@ -103,7 +97,7 @@ private:
 // rows at a time and decoded straight into the surface. A file that ends
 // before the pixels its header declares gives "Erreur de lecture du flux".
 Surface decodeBmp(
-    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const BmpSource& read);
+    const std::uint8_t* prefix, std::size_t prefixSize, std::uint64_t fileSize, const FileSource& read);
 
 // Encodes `picture` as a bottom-up 24-bit bitmap with a 40-byte info
 // header, rows padded to 4 bytes. The top byte of each colour is dropped.

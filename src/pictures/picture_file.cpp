@@ -70,7 +70,7 @@ PictureReader::PictureReader(const std::string& path, PictureFormats formats)
     checkBmpHeader(header_.data(), header_.size(), checkedSize());
 }
 
-BmpSource PictureReader::source() const
+FileSource PictureReader::source() const
 {
     return [file = file_.get()](std::uint64_t offset, std::uint8_t* into, std::size_t count) {
         return file->readAt(offset, into, count);

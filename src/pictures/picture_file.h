@@ -57,7 +57,7 @@ private:
     // The size the header was checked against.
     std::uint64_t checkedSize() const;
     // Reads the file at given offsets, for the bitmap and PNG decoders.
-    BmpSource source() const;
+    FileSource source() const;
 
     // Apart, so that its address stays when the reader moves: the PNG
     // decoder reads through it.

@@ -1,7 +1,7 @@
 #include "pictures/png.h"
 
 #include "base/error.h"
-#include "pictures/bmp.h"
+#include "pictures/picture_size.h"
 #include "pictures/spng_library.h"
 
 
@@ -102,7 +102,7 @@ struct FirstPixel {
 // through readChunk() at the offset it has reached; then what the rows
 // decoded so far have shown.
 struct PngReader::Stream {
-    PngSource read;
+    FileSource read;
     std::uint64_t fileSize = 0;
     std::uint64_t offset = 0;
     spng_ctx* context = nullptr;
@@ -225,7 +225,7 @@ struct PngReader::Stream {
     }
 };
 
-PngReader::PngReader(PngSource read, std::uint64_t fileSize)
+PngReader::PngReader(FileSource read, std::uint64_t fileSize)
     : stream_(std::make_unique<Stream>())
 {
     stream_->read = std::move(read);
@@ -248,11 +248,7 @@ PngReader::PngReader(PngSource read, std::uint64_t fileSize)
         | static_cast<std::uint32_t>(ihdr[18]) << 16 | static_cast<std::uint32_t>(ihdr[19]) << 8 | ihdr[20];
     if (chunkCrc(ihdr, 17) != stored)
         refuse(SPNG_ECHUNK_CRC);
-    if (header.width > static_cast<std::uint32_t>(MaxPictureSide)
-        || header.height > static_cast<std::uint32_t>(MaxPictureSide))
-        throw Error("Image trop grande : " + std::to_string(header.width) + " x "
-            + std::to_string(header.height) + " pixels (" + std::to_string(MaxPictureSide) + " x "
-            + std::to_string(MaxPictureSide) + " au plus)");
+    checkPictureSize(header.width, header.height);
     // Deflate makes at most 1032 bytes of 1: a file too short for the rows
     // its header claims is refused before its picture is allocated, so a
     // few bytes cannot cost a gigabyte.
@@ -325,15 +321,7 @@ void PngReader::finish()
 
 Surface decodePng(const std::uint8_t* data, std::size_t size)
 {
-    PngReader reader(
-        [data, size](std::uint64_t offset, std::uint8_t* into, std::size_t count) -> std::size_t {
-            if (offset >= size)
-                return 0;
-            const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(size - offset));
-            std::memcpy(into, data + offset, n);
-            return n;
-        },
-        size);
+    PngReader reader(memorySource(data, size), size);
     return reader.decode();
 }
 

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "pictures/file_source.h"
 #include "state/surface.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace quilbrix {
-
-// Reads up to `count` bytes of a file from `offset` into `into` and returns
-// how many it read, fewer only where the file ends.
-using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t count)>;
 
 // A PNG file whose header (signature and IHDR, with its CRC) was read and
 // checked, its pixels not yet decoded. Every colour type and depth is read:
@@ -57,7 +53,7 @@ using PngSource = std::function<std::size_t(std::uint64_t offset, std::uint8_t* 
 class PngReader {
 public:
     // Reads the header of a file of `fileSize` bytes through `read`.
-    PngReader(PngSource read, std::uint64_t fileSize);
+    PngReader(FileSource read, std::uint64_t fileSize);
     ~PngReader();
     PngReader(PngReader&&) noexcept;
     PngReader& operator=(PngReader&&) noexcept;

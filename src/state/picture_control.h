@@ -27,8 +27,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    void setWidth(int width) { width_ = width; }
-    void setHeight(int height) { height_ = height; }
     void setSize(int width, int height)
     {
         width_ = width;

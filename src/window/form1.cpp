@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "commands/commands.h"
+#include "commands/steps.h"
 #include "export/save.h"
 #include "tiles/overflow_warning.h"
 #include "window/application.h"
@@ -158,6 +159,12 @@ QScrollArea* makeScrollBox(QWidget* parent, const char* boxName, int left, int t
     return box;
 }
 
+// The caption of a command's button, as the step table words it.
+QString buttonCaption(Step step)
+{
+    return QString::fromUtf8(stepInfo(step).button);
+}
+
 SpinEdit* makeSpin(
     QWidget* parent, const char* name, int left, int value, const QColor& box, const QColor& digits)
 {
@@ -220,6 +227,9 @@ TForm1::~TForm1()
 void TForm1::createControls()
 {
     QWidget* window = this;
+    // The option controls start from the settings' own defaults, as
+    // quilbrix-batch does.
+    const Settings defaults;
 
     // Frames first, so that they stay behind what they surround.
     Bevel1 = makeBevel(window, "Bevel1", 0, 0, 193, 233);
@@ -259,9 +269,11 @@ void TForm1::createControls()
     CGauge1 = place(new BarGauge(window), "CGauge1", 128, 248, 257, 17);
 
     // Thresholds, inside the frame of GroupBox2.
-    CSpinEdit1 = makeSpin(window, "CSpinEdit1", 8, 100, Qt::white, Qt::black);
-    CSpinEdit2 = makeSpin(window, "CSpinEdit2", 144, 170, QColor(0xC0, 0xC0, 0xC0), Qt::black);
-    CSpinEdit3 = makeSpin(window, "CSpinEdit3", 280, 300, QColor(0x80, 0x80, 0x80), Qt::white);
+    CSpinEdit1 = makeSpin(window, "CSpinEdit1", 8, defaults.thresholds.T1, Qt::white, Qt::black);
+    CSpinEdit2
+        = makeSpin(window, "CSpinEdit2", 144, defaults.thresholds.T2, QColor(0xC0, 0xC0, 0xC0), Qt::black);
+    CSpinEdit3
+        = makeSpin(window, "CSpinEdit3", 280, defaults.thresholds.T3, QColor(0x80, 0x80, 0x80), Qt::white);
 
     // Tile strips and their counts.
     ScrollBox4 = makeScrollBox(window, "ScrollBox4", 8, 352, 273, 49, state_.Image5, "Image5", Image5);
@@ -286,7 +298,7 @@ void TForm1::createControls()
         = makeGroupBox(window, "GroupBox1", QStringLiteral("Gestion du mode mirroir"), 608, 344, 129, 169);
     CheckBox3 = place(new QCheckBox(GroupBox1), "CheckBox3", 8, 32, 105, 17);
     CheckBox3->setText(QStringLiteral("Activer le flipping"));
-    CheckBox3->setChecked(true);
+    CheckBox3->setChecked(defaults.mirrorMatching);
     Edit1 = makeLegendBox(GroupBox1, "Edit1", 64, Qt::black);
     Edit2 = makeLegendBox(GroupBox1, "Edit2", 88, QColor(0xFF, 0x00, 0x00));
     Edit3 = makeLegendBox(GroupBox1, "Edit3", 112, QColor(0x00, 0x00, 0xFF));
@@ -299,37 +311,40 @@ void TForm1::createControls()
     // The command column.
     GroupBox5 = makeGroupBox(window, "GroupBox5", QStringLiteral("Controle du programme"), 744, 0, 185, 513);
     Bevel5 = makeBevel(GroupBox5, "Bevel5", 48, 432, 81, 73);
-    SpeedButton4
-        = makeButton(GroupBox5, "SpeedButton4", QStringLiteral("Détourage des sprites"), 8, 16, 169, 25);
-    SpeedButton5 = makeButton(GroupBox5, "SpeedButton5", QStringLiteral("Couleur -> NG4"), 8, 48, 169, 25);
+    SpeedButton4 = makeButton(GroupBox5, "SpeedButton4", buttonCaption(Step::CutOut), 8, 16, 169, 25);
+    SpeedButton5 = makeButton(GroupBox5, "SpeedButton5", buttonCaption(Step::FourGreys), 8, 48, 169, 25);
 
     GroupBox3 = makeGroupBox(GroupBox5, "GroupBox3", QStringLiteral("Option de masque"), 8, 80, 169, 89);
-    RadioButton4 = makeRadio(GroupBox3, "RadioButton4", QStringLiteral("M. Blanc"), 16, 24, 65, false);
-    RadioButton5 = makeRadio(GroupBox3, "RadioButton5", QStringLiteral("M. Noir"), 96, 24, 57, true);
-    SpeedButton6 = makeButton(
-        GroupBox3, "SpeedButton6", QStringLiteral("Application du masque virtuel"), 8, 48, 153, 33);
+    RadioButton4 = makeRadio(GroupBox3, "RadioButton4", QStringLiteral("M. Blanc"), 16, 24, 65,
+        defaults.mask == MaskChoice::White);
+    RadioButton5 = makeRadio(
+        GroupBox3, "RadioButton5", QStringLiteral("M. Noir"), 96, 24, 57, defaults.mask == MaskChoice::Black);
+    SpeedButton6 = makeButton(GroupBox3, "SpeedButton6", buttonCaption(Step::VirtualMask), 8, 48, 153, 33);
 
     GroupBox6
         = makeGroupBox(GroupBox5, "GroupBox6", QStringLiteral("Aperçu de la superposition"), 8, 176, 169, 57);
-    SpeedButton8 = makeButton(GroupBox6, "SpeedButton8", QStringLiteral("Réel"), 16, 24, 41, 25);
-    SpeedButton11 = makeButton(GroupBox6, "SpeedButton11", QStringLiteral("Ti89"), 64, 24, 41, 25);
-    SpeedButton12 = makeButton(GroupBox6, "SpeedButton12", QStringLiteral("Ti92"), 112, 24, 41, 25);
+    SpeedButton8 = makeButton(GroupBox6, "SpeedButton8", buttonCaption(Step::PreviewReal), 16, 24, 41, 25);
+    SpeedButton11 = makeButton(GroupBox6, "SpeedButton11", buttonCaption(Step::PreviewTi89), 64, 24, 41, 25);
+    SpeedButton12 = makeButton(GroupBox6, "SpeedButton12", buttonCaption(Step::PreviewTi92), 112, 24, 41, 25);
 
     GroupBox9
         = makeGroupBox(GroupBox5, "GroupBox9", QStringLiteral("Construction des données"), 8, 240, 169, 81);
-    RadioButton1 = makeRadio(GroupBox9, "RadioButton1", QStringLiteral("8x8"), 8, 24, 41, false);
-    RadioButton2 = makeRadio(GroupBox9, "RadioButton2", QStringLiteral("16x16"), 56, 24, 49, true);
-    RadioButton3 = makeRadio(GroupBox9, "RadioButton3", QStringLiteral("32x32"), 112, 24, 49, false);
-    SpeedButton9
-        = makeButton(GroupBox9, "SpeedButton9", QStringLiteral("Création Cartes + Sprites"), 8, 48, 153, 25);
+    RadioButton1
+        = makeRadio(GroupBox9, "RadioButton1", QStringLiteral("8x8"), 8, 24, 41, DefaultTileSize == 8);
+    RadioButton2
+        = makeRadio(GroupBox9, "RadioButton2", QStringLiteral("16x16"), 56, 24, 49, DefaultTileSize == 16);
+    RadioButton3
+        = makeRadio(GroupBox9, "RadioButton3", QStringLiteral("32x32"), 112, 24, 49, DefaultTileSize == 32);
+    SpeedButton9 = makeButton(GroupBox9, "SpeedButton9", buttonCaption(Step::Build), 8, 48, 153, 25);
 
     GroupBox7 = makeGroupBox(GroupBox5, "GroupBox7", QStringLiteral("Nom du fichier"), 8, 328, 169, 49);
     Edit6 = place(new QLineEdit(GroupBox7), "Edit6", 32, 16, 89, 21);
     Edit6->setMaxLength(BaseNameMaxLength);
-    Edit6->setText(QString::fromStdString(Settings {}.baseName));
+    Edit6->setText(QString::fromStdString(defaults.baseName));
 
     SpeedButton10 = place(new GlyphButton(GroupBox5), "SpeedButton10", 8, 384, 169, 41);
-    SpeedButton10->setText(QStringLiteral("  Sauvegarde"));
+    // Two spaces part the caption from the glyph.
+    SpeedButton10->setText(QStringLiteral("  ") + buttonCaption(Step::Save));
     SpeedButton10->setAutoRaise(true);
     SpeedButton10->setFocusPolicy(Qt::NoFocus);
     SpeedButton10->setIcon(QIcon(QPixmap::fromImage(saveGlyph())));

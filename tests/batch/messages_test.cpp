@@ -1,9 +1,7 @@
-// The texts the batch tool shares with the window, and its own lines.
+// The batch tool's own lines: the summary and the progress line.
 
-#include "base/error.h"
 #include "batch/progress_line.h"
 #include "batch/summary.h"
-#include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>
 
@@ -11,52 +9,6 @@
 
 namespace quilbrix {
 namespace {
-
-// The error display's full stop: added after any character whose code is
-// above '.' (0x2E), whatever its length in UTF-8.
-TEST(WithFullStop, AddsAStopAfterCodesAboveTheFullStop)
-{
-    const struct {
-        const char* message;
-        const char* shown;
-    } cases[] = {
-        { "Image bitmap incorrecte", "Image bitmap incorrecte." },
-        { "inconnue (.txt)", "inconnue (.txt)" }, // ')' 0x29
-        { "Fin.", "Fin." }, { "a-", "a-" }, // 0x2D
-        { "dossier/", "dossier/." }, // 0x2F
-        { "fichier 2", "fichier 2." }, { "a ", "a " }, { "a:", "a:." }, // 0x3A
-        { "", "" }, { "arrière", "arrière." }, // last letter plain ASCII
-        { "modifié", "modifié." }, // two-byte last character
-        { "le fichier « a »", "le fichier « a »." }, // the closing guillemet, U+00BB
-        { "tuiles…", "tuiles…." }, // three bytes, U+2026
-        { "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80." }, // four bytes, U+1F600
-        { "\x7F", "\x7F." }, { "!", "!" }, // 0x21
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(withFullStop(c.message), c.shown) << c.message;
-}
-
-TEST(OverflowWarning, NamesEachOverflowingPlaneWithItsCountAndLimit)
-{
-    const std::string sprite
-        = "Le plan de sprites demande 576 tuiles distinctes : au-delà de 511, la bande de "
-          "tuiles et les indices de la carte ne peuvent plus les contenir. La carte et les "
-          "tuiles de ce plan sont incomplètes et ne pourront pas être enregistrées.";
-    const std::string background
-        = "L'arrière-plan demande 1100 tuiles distinctes : au-delà de 1024, la bande de "
-          "tuiles et les indices de la carte ne peuvent plus les contenir. La carte et les "
-          "tuiles de ce plan sont incomplètes et ne pourront pas être enregistrées.";
-    BuildReport report;
-    report.sprite = { 511, 511 };
-    report.background = { 0, 1024 };
-    EXPECT_EQ(overflowWarning(report), "");
-    report.sprite = { 576, 511 };
-    EXPECT_EQ(overflowWarning(report), sprite);
-    report.background = { 1100, 1024 };
-    EXPECT_EQ(overflowWarning(report), sprite + "\n\n" + background);
-    report.sprite = { 3, 511 };
-    EXPECT_EQ(overflowWarning(report), background);
-}
 
 TEST(SummaryLine, CountsThenFiles)
 {
