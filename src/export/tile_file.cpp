@@ -162,7 +162,7 @@ TileBank ReadTileFile(const std::vector<std::uint8_t>& file, int tileSize)
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
     assert(file.size() % tileBytes(tileSize) == 0);
     const int count = static_cast<int>(file.size() / tileBytes(tileSize));
-    TileBank bank(tileSize, count);
+    TileBank bank = TileBank::withCapacity(tileSize, count);
     const std::size_t wordBytes = tileRowBytes(tileSize) / 2;
     const std::uint8_t* record = file.data();
     for (int t = 0; t < count; ++t)

@@ -33,18 +33,32 @@ Map createMap(int cols, int rows, int tileSize)
     return map;
 }
 
-TileBank::TileBank(int tileSize)
+TileBank::TileBank(int tileSize, int width, int)
     : tileSize_(tileSize)
-    , pixels_(StripWidth, tileSize, Unfilled {})
+    , pixels_(width, tileSize, Unfilled {})
 {
     assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
 }
 
-TileBank::TileBank(int tileSize, int capacity)
-    : tileSize_(tileSize)
-    , pixels_(capacity * tileSize, tileSize, Unfilled {})
+namespace {
+
+// The width of a build's bank: the cells' own when they fit in a strip,
+// since they make no more tiles than they are, and the strip's otherwise.
+int buildWidth(int tileSize, std::size_t cells)
 {
-    assert(tileSize == 8 || tileSize == 16 || tileSize == 32);
+    const std::size_t strip = StripWidth;
+    return cells < strip / static_cast<std::size_t>(tileSize) ? static_cast<int>(cells) * tileSize : StripWidth;
+}
+
+} // namespace
+
+TileBank::TileBank(int tileSize, std::size_t cells)
+    : TileBank(tileSize, buildWidth(tileSize, cells), 0)
+{ }
+
+TileBank TileBank::withCapacity(int tileSize, int capacity)
+{
+    return TileBank(tileSize, capacity * tileSize, 0);
 }
 
 int TileBank::keptWidth() const

@@ -41,12 +41,13 @@ Map createMap(int cols, int rows, int tileSize);
 class TileBank {
 public:
     TileBank() = default;
-    // An empty bank of tileSize (8, 16 or 32) pixels as the build fills it:
-    // StripWidth pixels wide. Its pixels are taken from the system as tiles
-    // come, not cleared beforehand.
-    explicit TileBank(int tileSize);
+    // An empty bank of tileSize (8, 16 or 32) pixels as the build of
+    // `cells` cells fills it: StripWidth pixels wide, or as wide as the
+    // cells when they are fewer (they cannot make more tiles). Its pixels
+    // are taken from the system as tiles come, not cleared beforehand.
+    TileBank(int tileSize, std::size_t cells);
     // An empty bank of room for `capacity` whole tiles.
-    TileBank(int tileSize, int capacity);
+    static TileBank withCapacity(int tileSize, int capacity);
 
     int tileSize() const { return tileSize_; }
     // The tiles kept whole, those later cells can match.
@@ -70,6 +71,8 @@ public:
     void setCount(int count) { count_ = count; }
 
 private:
+    TileBank(int tileSize, int width, int);
+
     int tileSize_ = 0;
     int count_ = 0;
     Surface pixels_;

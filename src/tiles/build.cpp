@@ -427,7 +427,8 @@ template <class Cells> LevelPlane buildLevelPlane(int cols, int rows, int tileSi
     LevelPlane built;
     built.map = createMap(cols, rows, tileSize);
     try {
-        auto bank = std::make_shared<TileBank>(tileSize);
+        auto bank = std::make_shared<TileBank>(
+            tileSize, static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
         int count = 0;
         switch (tileSize) {
         case 8: count = cells(std::integral_constant<int, 8> {}, *bank, built.map); break;

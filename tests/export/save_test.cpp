@@ -79,7 +79,7 @@ std::map<std::string, Bytes> earlierFiles(const TempFolder& folder, const std::s
 // A tile bank of `count` tiles of `tileSize` pixels, all of `colour`.
 std::shared_ptr<const TileBank> bankOf(int tileSize, int count, Colour colour = White)
 {
-    auto bank = std::make_shared<TileBank>(tileSize);
+    auto bank = std::make_shared<TileBank>(TileBank::withCapacity(tileSize, std::max(count, 1)));
     for (int y = 0; y < tileSize; ++y)
         for (int x = 0; x < count * tileSize; ++x)
             bank->pixelsToFill().setPixel(x, y, colour);
