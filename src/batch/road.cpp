@@ -47,13 +47,21 @@ void writeFullPlane(WorkingState& state, const std::string& file)
 namespace {
 
 // Runs `work` as the step labelled `label`, telling `events`.
-template <class Work> void runStep(const RoadEvents& events, const char* label, Work&& work)
+// Runs `work` as the step `label`: a step announced always ends, the
+// progress line with it, whether the work ends or fails.
+template <class Work> auto runStep(const RoadEvents& events, const char* label, Work&& work)
 {
     if (events.stepStarted)
         events.stepStarted(label);
-    work();
-    if (events.stepFinished)
-        events.stepFinished();
+    struct Ending {
+        const RoadEvents& events;
+        ~Ending()
+        {
+            if (events.stepFinished)
+                events.stepFinished();
+        }
+    } ending { events };
+    return work();
 }
 
 // What follows a build: its warning, when a plane overflowed.
@@ -322,11 +330,8 @@ RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, cons
         return runRoad(state, options, events);
 
     const RowSteps steps(options.steps, options.settings);
-    if (events.stepStarted)
-        events.stepStarted(BandsLabel);
-    std::optional<LevelCells> cells = readBands(options, { &sprite, &background, &full }, steps, state.CGauge1);
-    if (events.stepFinished)
-        events.stepFinished();
+    std::optional<LevelCells> cells = runStep(events, BandsLabel,
+        [&] { return readBands(options, { &sprite, &background, &full }, steps, state.CGauge1); });
 
     state.TileSize = options.tileSize;
     StepContext context = stepContext(options);

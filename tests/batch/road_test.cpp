@@ -276,9 +276,11 @@ TEST(BatchRoad, OverflowWarnsThenTheSaveRefusesWritingNothing)
     BuildReport report;
     report.sprite = { 576, 511 };
     report.background = { 1, 511 };
+    // The refused save's step ends all the same: a step announced always
+    // ends, the progress line with it.
     EXPECT_EQ(log.lines,
         std::vector<std::string>({ "start Construction des cartes", "end",
-            "warning " + overflowWarning(report), "start Enregistrement des fichiers" }));
+            "warning " + overflowWarning(report), "start Enregistrement des fichiers", "end" }));
     EXPECT_TRUE(output.names().empty());
 }
 
