@@ -6,6 +6,11 @@ namespace quilbrix {
 
 void StripControl::tilesWritten(int width, int height)
 {
+    recordWritten(width, height);
+}
+
+void StripControl::recordWritten(int width, int height) const
+{
     if (!owesWhite_)
         return;
     Surface& surface = *held();
@@ -23,8 +28,30 @@ void StripControl::tilesWritten(int width, int height)
     keptHeight_ = std::max(keptHeight_, height);
 }
 
+void StripControl::showTiles(std::shared_ptr<const TileBank> bank)
+{
+    tileSurface();
+    storeOwedTiles();
+    owedTiles_ = std::move(bank);
+}
+
+void StripControl::storeOwedTiles() const
+{
+    if (!owedTiles_)
+        return;
+    const std::shared_ptr<const TileBank> bank = std::move(owedTiles_);
+    owedTiles_.reset();
+    Surface& surface = *held();
+    const int width = std::min(bank->keptWidth(), surface.width());
+    const int height = std::min(bank->tileSize(), surface.height());
+    for (int y = 0; y < height; ++y)
+        std::copy(bank->pixels().row(y), bank->pixels().row(y) + width, surface.row(y));
+    recordWritten(bank->keptWidth(), bank->tileSize());
+}
+
 void StripControl::settle() const
 {
+    storeOwedTiles();
     if (!owesWhite_)
         return;
     owesWhite_ = false;

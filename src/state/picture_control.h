@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/level.h"
 #include "state/surface.h"
 
 #include <functional>
@@ -157,16 +158,32 @@ public:
     // y = 0..height-1 of tileSurface().
     void tilesWritten(int width, int height);
 
+    // Shows the tiles of `bank` side by side from the left edge, stored in
+    // tileSurface() the first time anybody looks at the strip. A bank
+    // shown earlier and not looked at yet is stored now, so that the
+    // strip, when looked at, reads as if each build had stored its tiles
+    // at once.
+    void showTiles(std::shared_ptr<const TileBank> bank);
+
 protected:
     void settle() const override;
-    void replaced() override { owesWhite_ = false; }
+    void replaced() override
+    {
+        owesWhite_ = false;
+        owedTiles_.reset();
+    }
 
 private:
+    // Stores the owed bank's tiles, if any.
+    void storeOwedTiles() const;
+    void recordWritten(int width, int height) const;
+
     // While owesWhite_, only x < keptWidth_, y < keptHeight_ hold pixels;
     // the rest is White still to be painted.
     mutable bool owesWhite_ = false;
-    int keptWidth_ = 0;
-    int keptHeight_ = 0;
+    mutable int keptWidth_ = 0;
+    mutable int keptHeight_ = 0;
+    mutable std::shared_ptr<const TileBank> owedTiles_;
 };
 
 } // namespace quilbrix

@@ -466,14 +466,9 @@ PlaneBuild showPlaneBuild(int cols, int rows, int tileSize, StripControl& strip,
     const int count = built.tileCount();
     prepareDisplays(strip, matrix);
 
-    // Every tile the bank keeps is stored in the strip, from the left edge.
-    Surface& stripSurface = strip.tileSurface();
-    const TileBank& bank = *built.tiles;
-    const int width = std::min(bank.keptWidth(), stripSurface.width());
-    const int height = std::min(tileSize, stripSurface.height());
-    for (int y = 0; y < height; ++y)
-        std::copy(bank.pixels().row(y), bank.pixels().row(y) + width, stripSurface.row(y));
-    strip.tilesWritten(bank.keptWidth(), tileSize);
+    // Every tile the bank keeps is shown in the strip, from the left edge,
+    // when somebody looks at it.
+    strip.showTiles(built.tiles);
     matrix.deferDrawing([numbers, width = matrixWidth, height = matrixHeight](MatrixControl& drawn) {
         if (!drawn.hasPicture())
             drawn.load(Surface(width, height, White));
