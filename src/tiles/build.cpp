@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "tiles/kernels.h"
 #include "tiles/map_matrix.h"
+#include "tiles/tile_set.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/working_state.h"
-#include "tiles/tile_set.h"
+#include "tiles/build_work.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "tiles/overflow_warning.h"
 
+#include "tiles/build.h"
+
 namespace quilbrix {
 
 std::string overflowWarning(const BuildReport& report)

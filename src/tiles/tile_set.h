@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tiles/build_work.h"
 #include "tiles/hash_keys.h"
 #include "tiles/hash_mix.h"
 #include "state/map_entry.h"
@@ -36,27 +37,6 @@ struct TileMatch {
     MatchKind kind = MatchKind::AsIs;
     bool created = false; // the cell became a new tile
 };
-
-// The work of the build on this thread so far: slots of its hash tables
-// probed, and comparisons of a cell's pixels with those of a class or a
-// tile. Tests read it to show that the work grows with the cells, whatever
-// their pixels; the build never reads it.
-struct BuildWork {
-    std::uint64_t probes = 0;
-    std::uint64_t comparisons = 0;
-};
-
-namespace detail {
-
-inline thread_local BuildWork buildWork;
-
-inline void countWork(const BuildWork& work)
-{
-    buildWork.probes += work.probes;
-    buildWork.comparisons += work.comparisons;
-}
-
-} // namespace detail
 
 // Adds to `lanes` the products that row `py` of a tile contributes to its
 // hash, `row` pointing at that row's Size pixels. The hash is of the NH

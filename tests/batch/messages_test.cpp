@@ -2,7 +2,9 @@
 
 #include "base/error.h"
 #include "batch/progress_line.h"
+#include "batch/road.h"
 #include "batch/summary.h"
+#include "tiles/build.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>

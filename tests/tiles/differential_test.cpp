@@ -2,6 +2,7 @@
 #include "planes.h"
 #include "reference_build.h"
 
+#include "state/map_entry.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>
