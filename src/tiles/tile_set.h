@@ -117,19 +117,21 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
 // Hashes of the mirror images of a Size × Size image held row by row:
 // left-right, top-bottom and both ways, each the tileHash of that image.
 // Mirroring moves rows and reverses them, so each row of the image is read
-// once and added to each hash with the key row it lands on.
+// once and added to each hash's lanes with the key row it lands on; the
+// lanes are summed once, at the end.
 template <int Size> std::array<std::uint64_t, 3> mirrorHashes(const Colour* image)
 {
-    std::uint64_t leftRight = 0, topBottom = 0, both = 0;
+    std::uint64_t leftRight[Size / 2] = {}, topBottom[Size / 2] = {}, both[Size / 2] = {};
     Colour reversed[Size];
     for (int py = 0; py < Size; ++py) {
         const Colour* row = image + py * Size;
         std::reverse_copy(row, row + Size, reversed);
-        addRowToHash<Size>(leftRight, reversed, py);
-        addRowToHash<Size>(topBottom, row, Size - 1 - py);
-        addRowToHash<Size>(both, reversed, Size - 1 - py);
+        addRowToLanes<Size>(leftRight, reversed, py);
+        addRowToLanes<Size>(topBottom, row, Size - 1 - py);
+        addRowToLanes<Size>(both, reversed, Size - 1 - py);
     }
-    return { finishHash(leftRight), finishHash(topBottom), finishHash(both) };
+    return { finishHash(sumLanes<Size>(leftRight)), finishHash(sumLanes<Size>(topBottom)),
+        finishHash(sumLanes<Size>(both)) };
 }
 
 // Cells of one hash whose pixels differ, ordered by their pixels: finding
