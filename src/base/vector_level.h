@@ -5,17 +5,22 @@ namespace quilbrix {
 // The widest vector instructions the pixel loops use on this processor. One
 // program runs on any processor: each loop that gains from wider vectors is
 // compiled once for the portable instruction set and once for AVX2, and
-// chooses at run time. Where the compiler cannot target AVX2 for a single
-// function (MSVC, processors other than x86-64), only the portable path
-// exists.
+// chooses at run time through its room's table of kernels. Where the
+// compiler cannot build AVX2 code (MSVC, processors other than x86-64),
+// only the portable path exists.
 enum class VectorLevel { Portable, Avx2 };
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// This build has the AVX2 kernels: each room that gains from wide vectors
+// keeps them in a translation unit of its own (kernels_avx2.cpp), the only
+// one compiled with -mavx2 and the only one that includes <immintrin.h>,
+// and picks its table of kernels by vectorLevel().
 #define QUILBRIX_AVX2_PATH 1
-// Compiles one function for AVX2; it must run only when vectorLevel() says
-// so. The loops inside are those of the portable path, inlined and widened
-// by the compiler.
-#define QUILBRIX_TARGET_AVX2 __attribute__((target("avx2")))
+// On the kernels of an AVX2 unit: every call inside is inlined, so that the
+// loops of the portable rules are widened there, and no inline function of
+// a header is left out of line in AVX2 code for the linker to pick for
+// another unit's calls.
+#define QUILBRIX_AVX2_KERNEL __attribute__((flatten))
 #endif
 
 // The level the loops run at: the best the processor offers, or the one a
@@ -29,32 +34,5 @@ bool vectorLevelAvailable(VectorLevel level);
 // resetVectorLevel(): tests run every path against the portable one.
 void chooseVectorLevel(VectorLevel level);
 void resetVectorLevel();
-
-} // namespace quilbrix
-
-namespace quilbrix {
-
-#ifdef QUILBRIX_AVX2_PATH
-// `body` compiled again for AVX2, every call inside it inlined so that its
-// loops are widened too.
-template <class Body> QUILBRIX_TARGET_AVX2 __attribute__((flatten)) void runWithAvx2(Body& body)
-{
-    body();
-}
-#endif
-
-// Runs `body`, a loop over pixels, compiled for the vector level in force.
-// The choice costs one load per call: call it around a row or a band of
-// rows, never per pixel.
-template <class Body> inline void runVectorised(Body&& body)
-{
-#ifdef QUILBRIX_AVX2_PATH
-    if (vectorLevel() == VectorLevel::Avx2) {
-        runWithAvx2(body);
-        return;
-    }
-#endif
-    body();
-}
 
 } // namespace quilbrix

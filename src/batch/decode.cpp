@@ -1,6 +1,7 @@
 #include "batch/decode.h"
 
 #include "export/file_name.h"
+#include "export/saved_level.h"
 #include "export/level_decode.h"
 #include "export/replace_file.h"
 #include "pictures/picture_file.h"

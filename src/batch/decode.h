@@ -1,12 +1,12 @@
 #pragma once
 
-#include "batch/options.h"
-
 #include <array>
 #include <string>
 #include <vector>
 
 namespace quilbrix {
+
+struct PlaneSize; // export/saved_level.h
 
 // The pictures --decode writes: the base name used verbatim followed by
 // "1.decoded." (sprite plane) and "2.decoded." (background plane) and the

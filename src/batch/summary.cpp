@@ -1,5 +1,7 @@
 #include "batch/summary.h"
 
+#include "batch/road.h"
+
 namespace quilbrix {
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "batch/road.h"
-
 #include <string>
 #include <vector>
 
 namespace quilbrix {
+
+struct RoadOutcome;
 
 // The closing line of a run on standard output, without --quiet: the tile
 // counts of the last build, if one ran, then the files written, e.g.

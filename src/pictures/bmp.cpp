@@ -1,12 +1,9 @@
 #include "pictures/bmp.h"
 
 #include "base/error.h"
-#include "base/vector_level.h"
+#include "pictures/kernels.h"
 
 #include <algorithm>
-#ifdef QUILBRIX_AVX2_PATH
-#include <immintrin.h>
-#endif
 #include <array>
 #include <bit>
 #include <cassert>
@@ -64,12 +61,6 @@ void putLe32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     putLe16(out, v);
     putLe16(out, v >> 16);
-}
-
-// The colour in our layout of bytes stored blue, green, red.
-constexpr Colour fromBgr(const std::uint8_t* p)
-{
-    return static_cast<Colour>(p[2]) | (static_cast<Colour>(p[1]) << 8) | (static_cast<Colour>(p[0]) << 16);
 }
 
 // One colour component given by a bit mask over the pixel value.
@@ -252,35 +243,6 @@ Layout readHeaders(const std::uint8_t* data, std::size_t size)
     return layout;
 }
 
-// One row of 24-bit pixels: blue, green, red bytes to our colours.
-void decodeBgrRow(const std::uint8_t* src, Colour* out, int width)
-{
-    for (int x = 0; x < width; ++x)
-        out[x] = fromBgr(src + 3 * x);
-}
-
-#ifdef QUILBRIX_AVX2_PATH
-// The same, eight pixels at a time: the 24 bytes of eight pixels are loaded
-// as two 16-byte halves, 12 bytes apart, and each half's first 12 bytes are
-// shuffled into four colours (red, green, blue, then a zero byte). The last
-// half read reaches 4 bytes past its pixels, so the vector loop stops
-// where that would leave the row; the rest goes pixel by pixel.
-QUILBRIX_TARGET_AVX2 void decodeBgrRowAvx2(const std::uint8_t* src, Colour* out, int width)
-{
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, //
-        2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
-    int x = 0;
-    for (; x + 10 <= width; x += 8) {
-        const std::uint8_t* p = src + 3 * x;
-        const __m256i bytes = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_shuffle_epi8(bytes, order));
-    }
-    decodeBgrRow(src + 3 * x, out + x, width - x);
-}
-#endif
-
 // Decodes `count` consecutive rows of the pixel array, the first one's
 // bytes at `src`, rows `stride` bytes apart: the file's k-th row of them
 // goes to `out` + k × `step` (a negative step for bottom-up rows).
@@ -291,6 +253,7 @@ void decodeRows(const Layout& layout, const std::uint8_t* src, std::size_t strid
     const Colour* palette = layout.palette.data();
     const BitFields& fields = layout.fields;
     const bool defaultFields32 = layout.compression == CompressionNone;
+    const auto decodeBgrRow = pictureKernels().decodeBgrRow;
     for (int k = 0; k < count; ++k, src += stride, out += step) {
         Colour seen = 0;
         switch (layout.bitsPerPixel) {
@@ -311,12 +274,6 @@ void decodeRows(const Layout& layout, const std::uint8_t* src, std::size_t strid
                 out[x] = fields.colour(le16(src + 2 * x));
             break;
         case 24:
-#ifdef QUILBRIX_AVX2_PATH
-            if (vectorLevel() == VectorLevel::Avx2) {
-                decodeBgrRowAvx2(src, out, width);
-                break;
-            }
-#endif
             decodeBgrRow(src, out, width);
             break;
         case 32:

@@ -1,8 +1,7 @@
 #include "prepare/overlay_preview.h"
 
-#include "base/vector_level.h"
 #include "prepare/column_progress.h"
-#include "prepare/select_mask.h"
+#include "prepare/kernels.h"
 
 #include <algorithm>
 
@@ -38,99 +37,48 @@ void walkPreview(const Surface& sprite, const Surface& background, Surface& full
     assert(&full != &sprite && &full != &background);
     const Clip clip = clipFor(sprite, background, full);
     walkRowsShowingColumns(sprite.width(), sprite.height(), gauge, [&](int first, int last) {
-        runVectorised([&] {
-            // A copy the loops can keep in registers.
-            const Paint painter = paint;
-            for (int y = first; y < std::min(last, clip.fullHeight); ++y) {
-                Colour* out = full.row(y);
-                const Colour* s = sprite.row(y);
-                if (y < clip.backgroundHeight) {
-                    painter(out, s, background.row(y), 0, clip.backgroundWidth);
-                    painter(out, s, nullptr, clip.backgroundWidth, clip.fullWidth);
-                } else {
-                    painter(out, s, nullptr, 0, clip.fullWidth);
-                }
+        for (int y = first; y < std::min(last, clip.fullHeight); ++y) {
+            Colour* out = full.row(y);
+            const Colour* s = sprite.row(y);
+            if (y < clip.backgroundHeight) {
+                paint(out, s, background.row(y), 0, clip.backgroundWidth);
+                paint(out, s, nullptr, clip.backgroundWidth, clip.fullWidth);
+            } else {
+                paint(out, s, nullptr, 0, clip.fullWidth);
             }
-        });
+        }
     });
     gauge.setProgress(0);
 }
 
-// The screen colour of a grey, or `under` for any other colour. At most
-// one of the tests holds, so the hits are combined with masks, which lets
-// the compiler treat several pixels at once.
-struct ScreenColours {
-    Colour black, darkGrey, lightGrey, white;
-
-    Colour background(Colour g, Colour under) const
-    {
-        const Colour b = selectMask(g == Black), d = selectMask(g == DarkGrey),
-                     l = selectMask(g == LightGrey), w = selectMask(g == White);
-        return (b & black) | (d & darkGrey) | (l & lightGrey) | (w & white) | (~(b | d | l | w) & under);
-    }
-
-    // The mask colour lets `under` show, like every colour outside the
-    // four greys.
-    template <MaskChoice Mask> Colour sprite(Colour s, Colour under) const
-    {
-        const Colour l = selectMask(s == LightGrey), d = selectMask(s == DarkGrey);
-        const Colour o = Mask == MaskChoice::Black ? selectMask(s == White) : selectMask(s == Black);
-        const Colour other = Mask == MaskChoice::Black ? white : black;
-        return (l & lightGrey) | (d & darkGrey) | (o & other) | (~(l | d | o) & under);
-    }
-};
-
-// Paints columns [first, last) of a row in a calculator's screen colours,
-// `g` being the background's row where it lies, or nullptr.
-template <MaskChoice Mask> struct CalculatorPainter {
+// Paints columns [first, last) of a row in a calculator's screen colours or
+// in true colours, `g` being the background's row where it lies, or
+// nullptr, with the kernels of the level in force when it was made.
+struct CalculatorPainter {
+    decltype(PrepareKernels::paintBlackMask) kernel;
     ScreenColours screen;
 
     void operator()(Colour* out, const Colour* s, const Colour* g, int first, int last) const
     {
-        if (g != nullptr) {
-            for (int x = first; x < last; ++x) {
-                const Colour sv = s[x], gv = g[x], under = out[x];
-                out[x] = screen.sprite<Mask>(sv, screen.background(gv, under));
-            }
-        } else {
-            for (int x = first; x < last; ++x) {
-                const Colour sv = s[x], under = out[x];
-                out[x] = screen.sprite<Mask>(sv, under);
-            }
-        }
+        kernel(out, s, g, first, last, screen);
     }
 };
 
-// The same in true colours. The full plane stores each pixel as a write
-// stores it: outside the background the InvalidColour read there becomes
-// Black.
 struct TrueColourPainter {
+    decltype(PrepareKernels::paintTrueColours) kernel;
     Colour maskGrey;
 
     void operator()(Colour* out, const Colour* s, const Colour* g, int first, int last) const
     {
-        if (g != nullptr) {
-            for (int x = first; x < last; ++x) {
-                const Colour sv = s[x], gv = g[x];
-                out[x] = Surface::storable(sv != maskGrey ? sv : gv);
-            }
-        } else {
-            for (int x = first; x < last; ++x) {
-                const Colour sv = s[x];
-                out[x] = sv != maskGrey ? Surface::storable(sv) : Black;
-            }
-        }
+        kernel(out, s, g, first, last, maskGrey);
     }
 };
 
-// Calls `use` with the calculator painter of `mask` and `palette`.
-template <class Use> void withCalculatorPainter(MaskChoice mask, const Palette& palette, Use&& use)
+CalculatorPainter calculatorPainter(MaskChoice mask, const Palette& palette)
 {
-    const ScreenColours screen { palette.black, palette.darkGrey, palette.lightGrey, palette.white };
-    if (mask == MaskChoice::Black)
-        use(CalculatorPainter<MaskChoice::Black> { screen });
-    else
-        use(CalculatorPainter<MaskChoice::White> { screen });
+    const PrepareKernels& kernels = prepareKernels();
+    return CalculatorPainter { mask == MaskChoice::Black ? kernels.paintBlackMask : kernels.paintWhiteMask,
+        ScreenColours { palette.black, palette.darkGrey, palette.lightGrey, palette.white } };
 }
 
 } // namespace
@@ -138,28 +86,26 @@ template <class Use> void withCalculatorPainter(MaskChoice mask, const Palette& 
 void previewTrueColours(
     const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask, Gauge& gauge)
 {
-    walkPreview(sprite, background, full, gauge, TrueColourPainter { maskColour(mask) });
+    walkPreview(
+        sprite, background, full, gauge, TrueColourPainter { prepareKernels().paintTrueColours, maskColour(mask) });
 }
 
 void previewOnCalculator(const Surface& sprite, const Surface& background, Surface& full, MaskChoice mask,
     const Palette& palette, Gauge& gauge)
 {
-    withCalculatorPainter(
-        mask, palette, [&](const auto& paint) { walkPreview(sprite, background, full, gauge, paint); });
+    walkPreview(sprite, background, full, gauge, calculatorPainter(mask, palette));
 }
 
 void previewTrueColoursRow(
     const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask)
 {
-    const TrueColourPainter paint { maskColour(mask) };
-    runVectorised([&] { paint(full, sprite, background, 0, width); });
+    prepareKernels().paintTrueColours(full, sprite, background, 0, width, maskColour(mask));
 }
 
 void previewOnCalculatorRow(const Colour* sprite, const Colour* background, Colour* full, int width,
     MaskChoice mask, const Palette& palette)
 {
-    withCalculatorPainter(mask, palette,
-        [&](const auto& paint) { runVectorised([&] { paint(full, sprite, background, 0, width); }); });
+    calculatorPainter(mask, palette)(full, sprite, background, 0, width);
 }
 
 } // namespace quilbrix

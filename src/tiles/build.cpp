@@ -1,8 +1,9 @@
 #include "tiles/build.h"
 
 #include "base/error.h"
-#include "base/vector_level.h"
+#include "tiles/kernels.h"
 #include "tiles/map_matrix.h"
+#include "tiles/tile_set.h"
 
 #include <cstring>
 #include <memory>
@@ -70,8 +71,7 @@ public:
     CellClasses(const Surface& plane, int cols, int rows)
         : CellClasses(&plane, cols, rows)
     {
-        // The hashing gains from wide vectors.
-        runVectorised([&] { classify(); });
+        classify();
     }
 
     // No cell yet: addCellRow gives each cell row once.
@@ -84,7 +84,7 @@ public:
     void addCellRow(int r, const Colour* const* lines)
     {
         assert(plane_ == nullptr && r >= 0 && r < rows_);
-        runVectorised([&] { classifyRow(r, lines); });
+        classifyRow(r, lines);
     }
 
     int classCount() const { return static_cast<int>(classes_.size()); }
@@ -161,12 +161,10 @@ private:
         // as the plane lies in memory, then their table slots fetched
         // together so the look-ups of a large plane overlap, then the
         // look-ups, which compare pixels still in the cache.
-        constexpr int Chunk = 32;
+        constexpr int Chunk = HashChunk;
         std::uint64_t chunkHashes[Chunk];
-#ifdef QUILBRIX_AVX2_PATH
-        const bool avx2 = vectorLevel() == VectorLevel::Avx2;
-#endif
-        std::uint64_t lanes[Chunk][Size / 2];
+        // The hashing and the comparisons gain from wide vectors.
+        const CellKernels<Size>& kernels = cellKernels<Size>();
         Colour cell[Pixels];
         BuildWork work;
         // The keys in a copy of this function's own, which the writes of
@@ -176,22 +174,7 @@ private:
         for (int c0 = 0; c0 < cols; c0 += Chunk) {
             const int c1 = std::min(cols, c0 + Chunk);
             if (inside) {
-#ifdef QUILBRIX_AVX2_PATH
-                if (avx2) {
-                    for (int c = c0; c < c1; ++c)
-                        chunkHashes[c - c0] = cellHashAvx2<Size>(lines, c, keys);
-                } else
-#endif
-                {
-                    std::memset(lanes, 0, sizeof lanes);
-                    for (int py = 0; py < Size; ++py) {
-                        const Colour* line = lines[py];
-                        for (int c = c0; c < c1; ++c)
-                            addRowToLanes<Size>(lanes[c - c0], line + c * Size, py, keys);
-                    }
-                    for (int c = c0; c < c1; ++c)
-                        chunkHashes[c - c0] = finishHash(sumLanes<Size>(lanes[c - c0]));
-                }
+                kernels.hashCells(lines, c0, c1, keys, chunkHashes);
             } else {
                 for (int c = c0; c < c1; ++c) {
                     readCell<Size>(*plane_, c, r, cell);
@@ -228,12 +211,7 @@ private:
                     const Colour* image = pixels(k);
                     bool same;
                     if (inside) {
-#ifdef QUILBRIX_AVX2_PATH
-                        same = avx2 ? cellEqualsAvx2<Size>(lines, c, image)
-                                    : cellEquals<Size>(lines, c, image);
-#else
-                        same = cellEquals<Size>(lines, c, image);
-#endif
+                        same = kernels.cellEquals(lines, c, image);
                     } else {
                         readCell<Size>(*plane_, c, r, cell);
                         same = std::memcmp(cell, image, sizeof cell) == 0;

@@ -2,7 +2,7 @@
 
 #include "state/working_state.h"
 #include "state/level.h"
-#include "tiles/tile_set.h"
+#include "tiles/build_work.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "state/digit_face.h"
+#include "state/map_entry.h"
 
 namespace quilbrix {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "state/picture_control.h"
-#include "tiles/tile_set.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,7 @@
 #include "tiles/overflow_warning.h"
 
 #include "state/plane_names.h"
+#include "tiles/build.h"
 
 namespace quilbrix {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "tiles/build.h"
-
 #include <string>
 
 namespace quilbrix {
+
+struct BuildReport;
 
 // The warning after a build in which a plane needed more distinct tiles
 // than its strip or the index field holds: one paragraph per such plane,

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "base/vector_level.h"
+#include "tiles/build_work.h"
 #include "tiles/hash_keys.h"
+#include "tiles/hash_mix.h"
 #include "state/map_entry.h"
 #include "state/surface.h"
 
@@ -14,10 +15,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-#ifdef QUILBRIX_AVX2_PATH
-#include <immintrin.h>
-#endif
 
 namespace quilbrix {
 
@@ -40,27 +37,6 @@ struct TileMatch {
     MatchKind kind = MatchKind::AsIs;
     bool created = false; // the cell became a new tile
 };
-
-// The work of the build on this thread so far: slots of its hash tables
-// probed, and comparisons of a cell's pixels with those of a class or a
-// tile. Tests read it to show that the work grows with the cells, whatever
-// their pixels; the build never reads it.
-struct BuildWork {
-    std::uint64_t probes = 0;
-    std::uint64_t comparisons = 0;
-};
-
-namespace detail {
-
-inline thread_local BuildWork buildWork;
-
-inline void countWork(const BuildWork& work)
-{
-    buildWork.probes += work.probes;
-    buildWork.comparisons += work.comparisons;
-}
-
-} // namespace detail
 
 // Adds to `lanes` the products that row `py` of a tile contributes to its
 // hash, `row` pointing at that row's Size pixels. The hash is of the NH
@@ -112,25 +88,6 @@ template <int Size> bool cellEquals(const Colour* const* lines, int c, const Col
     return any == 0;
 }
 
-#ifdef QUILBRIX_AVX2_PATH
-// cellEquals on AVX2, eight pixels a step: inside the build's large hashing
-// function the compiler keeps the portable loop scalar.
-template <int Size>
-QUILBRIX_TARGET_AVX2 bool cellEqualsAvx2(const Colour* const* lines, int c, const Colour* image)
-{
-    __m256i differ = _mm256_setzero_si256();
-    for (int py = 0; py < Size; ++py) {
-        const Colour* line = lines[py] + c * Size;
-        const Colour* want = image + py * Size;
-        for (int px = 0; px < Size; px += 8)
-            differ = _mm256_or_si256(differ,
-                _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + px)),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(want + px))));
-    }
-    return _mm256_testz_si256(differ, differ) != 0;
-}
-#endif
-
 // The sum of a tile's lanes.
 template <int Size> std::uint64_t sumLanes(const std::uint64_t* lanes)
 {
@@ -148,17 +105,6 @@ template <int Size> void addRowToHash(std::uint64_t& sum, const Colour* row, int
     sum += sumLanes<Size>(lanes);
 }
 
-// Mixes a sum of row parts into the tile's hash.
-constexpr std::uint64_t finishHash(std::uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53u;
-    h ^= h >> 33;
-    return h;
-}
-
 // Hash of a Size × Size image held row by row.
 template <int Size> std::uint64_t tileHash(const Colour* image)
 {
@@ -168,52 +114,24 @@ template <int Size> std::uint64_t tileHash(const Colour* image)
     return finishHash(sum);
 }
 
-#ifdef QUILBRIX_AVX2_PATH
-// The finished hash of cell c of a cell row whose pixel rows start at
-// lines[0..Size), on AVX2: tileHash of the cell, its products summed in
-// registers rather than in lanes kept in memory row after row.
-template <int Size>
-QUILBRIX_TARGET_AVX2 std::uint64_t cellHashAvx2(
-    const Colour* const* lines, int c, const std::uint32_t* tileKeys = detail::TileHashKeys.data())
-{
-    static_assert(Size % 8 == 0);
-    // Two sums, so that the additions of neighbouring steps do not wait on
-    // each other.
-    __m256i sums[2] = { _mm256_setzero_si256(), _mm256_setzero_si256() };
-    const std::uint32_t* keys = tileKeys;
-    for (int py = 0; py < Size; ++py) {
-        const Colour* row = lines[py] + c * Size;
-        for (int i = 0; i < Size; i += 8, keys += 8) {
-            const __m256i keyed
-                = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys)));
-            __m256i& sum = sums[(i / 8) & 1];
-            sum = _mm256_add_epi64(sum, _mm256_mul_epu32(keyed, _mm256_srli_epi64(keyed, 32)));
-        }
-    }
-    const __m256i sum = _mm256_add_epi64(sums[0], sums[1]);
-    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    half = _mm_add_epi64(half, _mm_unpackhi_epi64(half, half));
-    return finishHash(static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)));
-}
-#endif
-
 // Hashes of the mirror images of a Size × Size image held row by row:
 // left-right, top-bottom and both ways, each the tileHash of that image.
 // Mirroring moves rows and reverses them, so each row of the image is read
-// once and added to each hash with the key row it lands on.
+// once and added to each hash's lanes with the key row it lands on; the
+// lanes are summed once, at the end.
 template <int Size> std::array<std::uint64_t, 3> mirrorHashes(const Colour* image)
 {
-    std::uint64_t leftRight = 0, topBottom = 0, both = 0;
+    std::uint64_t leftRight[Size / 2] = {}, topBottom[Size / 2] = {}, both[Size / 2] = {};
     Colour reversed[Size];
     for (int py = 0; py < Size; ++py) {
         const Colour* row = image + py * Size;
         std::reverse_copy(row, row + Size, reversed);
-        addRowToHash<Size>(leftRight, reversed, py);
-        addRowToHash<Size>(topBottom, row, Size - 1 - py);
-        addRowToHash<Size>(both, reversed, Size - 1 - py);
+        addRowToLanes<Size>(leftRight, reversed, py);
+        addRowToLanes<Size>(topBottom, row, Size - 1 - py);
+        addRowToLanes<Size>(both, reversed, Size - 1 - py);
     }
-    return { finishHash(leftRight), finishHash(topBottom), finishHash(both) };
+    return { finishHash(sumLanes<Size>(leftRight)), finishHash(sumLanes<Size>(topBottom)),
+        finishHash(sumLanes<Size>(both)) };
 }
 
 // Cells of one hash whose pixels differ, ordered by their pixels: finding

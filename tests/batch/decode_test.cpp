@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "export/save.h"
 #include "export/tile_file.h"
+#include "state/map_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "export/map_file.h"
 #include "export/save.h"
 #include "export/tile_file.h"
+#include "state/map_entry.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

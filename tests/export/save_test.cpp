@@ -6,6 +6,7 @@
 #include "export/replace_file.h"
 #include "export/save.h"
 #include "export/tile_file.h"
+#include "state/map_entry.h"
 #include "tiles/build.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "pictures/bmp.h"
 #include "pictures/picture_file.h"
 #include "prepare/cut_out.h"
+#include "state/map_entry.h"
 #include "state/working_state.h"
 #include "tiles/build.h"
 

@@ -11,6 +11,7 @@
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"
 #include "prepare/virtual_mask.h"
+#include "tiles/kernels.h"
 #include "tiles/tile_set.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,6 @@ TEST_F(VectorPaths, TileFileWriterGivesThePortableBytes)
         }
 }
 
-#ifdef QUILBRIX_AVX2_PATH
 // A cell row of three cells of random pixels, as the build reads a plane:
 // lines[py] is pixel row py, and `cell` a copy of the middle cell, as the
 // build keeps a tile.
@@ -196,55 +196,72 @@ template <int Size> struct RandomCellRow {
     }
 };
 
-// The build hashes a plane's cells on AVX2 and the tiles it stores with the
-// portable sums: a cell finds the mirror image of a stored tile only if
-// both give the same hash, for any pixels, the high byte too.
-template <int Size> void expectSameHashes(std::mt19937& rng)
+// Every level, the portable one too.
+std::vector<VectorLevel> everyLevel()
 {
+    std::vector<VectorLevel> levels { VectorLevel::Portable };
+    for (const VectorLevel level : widerLevels())
+        levels.push_back(level);
+    return levels;
+}
+
+// The build hashes a plane's cells with the kernels of its level and the
+// tiles it stores with the portable sums: a cell finds the mirror image of a
+// stored tile only if both give the same hash, for any pixels, the high
+// byte too, and wherever the cell lies in the chunk hashed.
+template <int Size> void expectSameHashes(std::mt19937& rng, VectorLevel level)
+{
+    const CellKernels<Size>& kernels = cellKernels<Size>(level);
     for (int trial = 0; trial < 200; ++trial) {
         const RandomCellRow<Size> row(rng);
-        ASSERT_EQ(cellHashAvx2<Size>(row.lines, 1), tileHash<Size>(row.cell.data()))
-            << Size << " pixels, trial " << trial;
+        const std::uint64_t expected = tileHash<Size>(row.cell.data());
+        std::uint64_t alone[1], chunk[3];
+        kernels.hashCells(row.lines, 1, 2, detail::TileHashKeys.data(), alone);
+        kernels.hashCells(row.lines, 0, 3, detail::TileHashKeys.data(), chunk);
+        ASSERT_EQ(alone[0], expected) << Size << " pixels, trial " << trial;
+        ASSERT_EQ(chunk[1], expected) << Size << " pixels, trial " << trial;
     }
 }
 
 // A cell is told equal to a stored image only when every pixel is, the
 // high byte too, wherever the one difference lies.
-template <int Size> void expectSameComparisons(std::mt19937& rng)
+template <int Size> void expectSameComparisons(std::mt19937& rng, VectorLevel level)
 {
+    const auto cellEqualsAtLevel = cellKernels<Size>(level).cellEquals;
     std::uniform_int_distribution<int> bit(0, 31);
     RandomCellRow<Size> row(rng);
     std::vector<Colour>& image = row.cell;
     ASSERT_TRUE(cellEquals<Size>(row.lines, 1, image.data()));
-    ASSERT_TRUE(cellEqualsAvx2<Size>(row.lines, 1, image.data()));
+    ASSERT_TRUE(cellEqualsAtLevel(row.lines, 1, image.data()));
     for (std::size_t i = 0; i < image.size(); ++i) {
         image[i] ^= Colour { 1 } << bit(rng);
         ASSERT_FALSE(cellEquals<Size>(row.lines, 1, image.data())) << Size << " pixels, at " << i;
-        ASSERT_FALSE(cellEqualsAvx2<Size>(row.lines, 1, image.data())) << Size << " pixels, at " << i;
+        ASSERT_FALSE(cellEqualsAtLevel(row.lines, 1, image.data())) << Size << " pixels, at " << i;
         image[i] = row.lines[i / Size][Size + i % Size];
     }
 }
 
 TEST_F(VectorPaths, CellComparisonsFindEveryDifference)
 {
-    if (!vectorLevelAvailable(VectorLevel::Avx2))
-        GTEST_SKIP() << "AVX2 does not run on this processor";
-    std::mt19937 rng(23);
-    expectSameComparisons<8>(rng);
-    expectSameComparisons<16>(rng);
-    expectSameComparisons<32>(rng);
+    for (const VectorLevel level : everyLevel()) {
+        SCOPED_TRACE(level == VectorLevel::Avx2 ? "AVX2" : "portable");
+        std::mt19937 rng(23);
+        expectSameComparisons<8>(rng, level);
+        expectSameComparisons<16>(rng, level);
+        expectSameComparisons<32>(rng, level);
+    }
 }
 
 TEST_F(VectorPaths, CellHashGivesThePortableHash)
 {
-    if (!vectorLevelAvailable(VectorLevel::Avx2))
-        GTEST_SKIP() << "AVX2 does not run on this processor";
-    std::mt19937 rng(17);
-    expectSameHashes<8>(rng);
-    expectSameHashes<16>(rng);
-    expectSameHashes<32>(rng);
+    for (const VectorLevel level : everyLevel()) {
+        SCOPED_TRACE(level == VectorLevel::Avx2 ? "AVX2" : "portable");
+        std::mt19937 rng(17);
+        expectSameHashes<8>(rng, level);
+        expectSameHashes<16>(rng, level);
+        expectSameHashes<32>(rng, level);
+    }
 }
-#endif
 
 } // namespace
 } // namespace quilbrix

@@ -2,6 +2,7 @@
 #include "reference_build.h"
 
 #include "state/digit_face.h"
+#include "state/map_entry.h"
 #include "tiles/build.h"
 #include "tiles/map_matrix.h"
 

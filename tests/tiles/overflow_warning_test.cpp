@@ -1,3 +1,4 @@
+#include "tiles/build.h"
 #include "tiles/overflow_warning.h"
 
 #include <gtest/gtest.h>
