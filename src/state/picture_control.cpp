@@ -31,11 +31,14 @@ void StripControl::recordWritten(int width, int height) const
 void StripControl::showTiles(std::shared_ptr<const TileBank> bank)
 {
     tileSurface();
-    storeOwedTiles();
+    // The owed bank's pixels that the new one covers would be stored only
+    // to be stored over: a front end that builds again and again without
+    // looking copies nothing.
+    storeOwedTiles(bank->keptWidth(), bank->tileSize());
     owedTiles_ = std::move(bank);
 }
 
-void StripControl::storeOwedTiles() const
+void StripControl::storeOwedTiles(int coveredWidth, int coveredHeight) const
 {
     if (!owedTiles_)
         return;
@@ -44,14 +47,16 @@ void StripControl::storeOwedTiles() const
     Surface& surface = *held();
     const int width = std::min(bank->keptWidth(), surface.width());
     const int height = std::min(bank->tileSize(), surface.height());
-    for (int y = 0; y < height; ++y)
-        std::copy(bank->pixels().row(y), bank->pixels().row(y) + width, surface.row(y));
+    for (int y = 0; y < height; ++y) {
+        const int from = y < coveredHeight ? std::min(coveredWidth, width) : 0;
+        std::copy(bank->pixels().row(y) + from, bank->pixels().row(y) + width, surface.row(y) + from);
+    }
     recordWritten(bank->keptWidth(), bank->tileSize());
 }
 
 void StripControl::settle() const
 {
-    storeOwedTiles();
+    storeOwedTiles(0, 0);
     if (!owesWhite_)
         return;
     owesWhite_ = false;

@@ -174,8 +174,9 @@ protected:
     }
 
 private:
-    // Stores the owed bank's tiles, if any.
-    void storeOwedTiles() const;
+    // Stores the owed bank's tiles, if any, but for the rectangle of
+    // coveredWidth × coveredHeight pixels at the top-left corner.
+    void storeOwedTiles(int coveredWidth, int coveredHeight) const;
     void recordWritten(int width, int height) const;
 
     // While owesWhite_, only x < keptWidth_, y < keptHeight_ hold pixels;
