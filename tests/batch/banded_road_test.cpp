@@ -39,14 +39,14 @@ Bytes topDown(const Bytes& bottomUp)
     return out;
 }
 
-// An 8-bit bitmap of `width` × `height` with a palette of two entries,
-// every index 0 but one of 7 at (x, y): outside the palette.
-Bytes paletteBitmapWithBadIndex(int width, int height, int x, int y)
+// The file and information headers of an 8-bit bottom-up bitmap of
+// `colours` palette entries (which the caller appends, then the pixels),
+// `compression` 0 (none) or 1 (RLE8), its pixel data `imageBytes` long.
+Bytes bitmapHeader8(int width, int height, std::uint32_t colours, std::uint32_t compression, std::uint32_t imageBytes)
 {
-    const auto stride = static_cast<std::uint32_t>((width + 3) / 4 * 4);
-    const std::uint32_t offset = 14 + 40 + 2 * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * colours;
     Bytes out { 'B', 'M' };
-    testing::put32(out, offset + stride * static_cast<std::uint32_t>(height));
+    testing::put32(out, offset + imageBytes);
     testing::put32(out, 0);
     testing::put32(out, offset);
     testing::put32(out, 40);
@@ -54,8 +54,21 @@ Bytes paletteBitmapWithBadIndex(int width, int height, int x, int y)
     testing::put32(out, static_cast<std::uint32_t>(height));
     testing::put16(out, 1);
     testing::put16(out, 8);
-    for (int i = 0; i < 6; ++i)
-        testing::put32(out, i == 4 ? 2 : 0); // compression ... important; 2 colours
+    testing::put32(out, compression);
+    testing::put32(out, compression == 0 ? 0 : imageBytes);
+    testing::put32(out, 0);
+    testing::put32(out, 0);
+    testing::put32(out, colours);
+    testing::put32(out, 0);
+    return out;
+}
+
+// An 8-bit bitmap of `width` × `height` with a palette of two entries,
+// every index 0 but one of 7 at (x, y): outside the palette.
+Bytes paletteBitmapWithBadIndex(int width, int height, int x, int y)
+{
+    const auto stride = static_cast<std::uint32_t>((width + 3) / 4 * 4);
+    Bytes out = bitmapHeader8(width, height, 2, 0, stride * static_cast<std::uint32_t>(height));
     testing::put32(out, 0x00102030);
     testing::put32(out, 0x00FFFFFF);
     for (int r = height - 1; r >= 0; --r)
@@ -82,22 +95,7 @@ Bytes rleBitmap(int width, int height, int badRow)
     }
     runs.push_back(0);
     runs.push_back(1);
-    const std::uint32_t offset = 14 + 40 + 4 * 4;
-    Bytes out { 'B', 'M' };
-    testing::put32(out, offset + static_cast<std::uint32_t>(runs.size()));
-    testing::put32(out, 0);
-    testing::put32(out, offset);
-    testing::put32(out, 40);
-    testing::put32(out, static_cast<std::uint32_t>(width));
-    testing::put32(out, static_cast<std::uint32_t>(height));
-    testing::put16(out, 1);
-    testing::put16(out, 8);
-    testing::put32(out, 1); // RLE8
-    testing::put32(out, static_cast<std::uint32_t>(runs.size()));
-    testing::put32(out, 0);
-    testing::put32(out, 0);
-    testing::put32(out, 4);
-    testing::put32(out, 0);
+    Bytes out = bitmapHeader8(width, height, 4, 1, static_cast<std::uint32_t>(runs.size()));
     for (const std::uint32_t c : { 0x00000000u, 0x00555555u, 0x00AAAAAAu, 0x00FFFFFFu })
         testing::put32(out, c);
     out.insert(out.end(), runs.begin(), runs.end());

@@ -128,14 +128,6 @@ void saveRandomLevel(unsigned seed, const std::filesystem::path& folder, FileLay
     saveLevel(state, "Demo", folder, "sprites.bmp", layer);
 }
 
-std::map<std::string, Bytes> filesOf(const TempFolder& folder)
-{
-    std::map<std::string, Bytes> all;
-    for (const auto& name : folder.names())
-        all[name] = readBytes(folder / name);
-    return all;
-}
-
 void pack(const TempFolder& folder, FileLayer& layer = systemFiles())
 {
     packLevel("Demo", utf8Text(folder.path()), { 24, 16 }, { 32, 24 }, 8,
@@ -148,7 +140,7 @@ std::map<std::string, Bytes> packedLevel(unsigned seed)
     const TempFolder folder;
     saveRandomLevel(seed, folder.path());
     pack(folder);
-    return filesOf(folder);
+    return testing::contentsOf(folder);
 }
 
 // A pack over the pack of an earlier level, killed just before each of its
@@ -176,7 +168,7 @@ TEST(KilledPack, EveryInstantLeavesOneWholePack)
         saveRandomLevel(22, folder.path());
         testing::runKilledBeforeCall(n, [&](FileLayer& layer) { pack(folder, layer); });
         { const FileSetLock recovered(folder.path(), "Demo"); }
-        const auto after = filesOf(folder);
+        const auto after = testing::contentsOf(folder);
         const auto packOf = [](const std::map<std::string, Bytes>& files) {
             std::map<std::string, Bytes> part;
             for (const char* name : { "Demo.89g", "Demo.9xg", "Demo.h" })
@@ -208,7 +200,7 @@ TEST(KilledPack, APackAfterAKilledSaveReadsOneWholeLevel)
         saveRandomLevel(23, folder.path());
         testing::runKilledBeforeCall(n, [&](FileLayer& layer) { saveRandomLevel(24, folder.path(), layer); });
         pack(folder);
-        const auto after = filesOf(folder);
+        const auto after = testing::contentsOf(folder);
         EXPECT_TRUE(after == older || after == newer);
     }
 }

@@ -23,6 +23,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FailingFiles;
+using testing::messageOf;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
@@ -48,30 +49,12 @@ struct Level {
     }
 };
 
-Files contents(const TempFolder& folder)
-{
-    Files all;
-    for (const auto& name : folder.names())
-        all[name] = readBytes(folder / name);
-    return all;
-}
-
 // The files a save of `level` writes into an empty folder.
 Files savedFiles(const Level& level)
 {
     TempFolder folder;
     level.save(folder.path());
-    return contents(folder);
-}
-
-std::string messageOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
+    return testing::contentsOf(folder);
 }
 
 int callsOf(const std::function<void(FileLayer&)>& work)
@@ -106,12 +89,12 @@ TEST(KilledSave, EveryInstantLeavesOneWholeLevel)
         older.save(folder.path());
         testing::runKilledBeforeCall(n, [&](FileLayer& layer) { newer.save(folder.path(), layer); });
         { const FileSetLock recovered(folder.path(), "Demo"); }
-        const Files after = contents(folder);
+        const Files after = testing::contentsOf(folder);
         EXPECT_TRUE(after == olderFiles || after == newerFiles);
         sawOld += after == olderFiles;
         sawNew += after == newerFiles;
         next.save(folder.path());
-        EXPECT_EQ(contents(folder), nextFiles);
+        EXPECT_EQ(testing::contentsOf(folder), nextFiles);
     }
     // Kills before the commit keep the old level, after it the new one.
     EXPECT_GT(sawOld, 0);
@@ -147,7 +130,7 @@ TEST(KilledSave, WhilePuttingBack)
         int status = 0;
         waitpid(child, &status, 0);
         { const FileSetLock recovered(folder.path(), "Demo"); }
-        EXPECT_EQ(contents(folder), n == 29 ? newerFiles : olderFiles);
+        EXPECT_EQ(testing::contentsOf(folder), n == 29 ? newerFiles : olderFiles);
     }
 }
 
@@ -158,7 +141,7 @@ TEST(LevelLock, ASecondWriterIsRefusedAtOnce)
     const Level level(6, 8);
     TempFolder folder;
     level.save(folder.path());
-    const Files before = contents(folder);
+    const Files before = testing::contentsOf(folder);
     {
         const FileSetLock other(folder.path(), "Demo");
         EXPECT_EQ(messageOf([&] { level.save(folder.path()); }),
@@ -172,7 +155,7 @@ TEST(LevelLock, ASecondWriterIsRefusedAtOnce)
     }
     level.save(folder.path());
     EXPECT_EQ(folder.names().count("Demo.quilbrix-lock"), 0u);
-    EXPECT_EQ(contents(folder).at("Demo1.lvl"), before.at("Demo1.lvl"));
+    EXPECT_EQ(testing::contentsOf(folder).at("Demo1.lvl"), before.at("Demo1.lvl"));
 }
 
 // A program killed while it held the lock leaves the lock file; the system
@@ -190,7 +173,7 @@ TEST(LevelLock, ALockLeftByAKilledProgramIsTakenOver)
     waitpid(child, &status, 0);
     ASSERT_EQ(folder.names().count("Demo.quilbrix-lock"), 1u);
     level.save(folder.path());
-    EXPECT_EQ(contents(folder), savedFiles(level));
+    EXPECT_EQ(testing::contentsOf(folder), savedFiles(level));
 }
 
 // Two programs saving two different levels under one name, many times
@@ -225,7 +208,7 @@ TEST(LevelLock, TwoProgramsSavingAtOnceNeverMix)
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed otherwise than on the lock";
     }
-    const Files after = contents(folder);
+    const Files after = testing::contentsOf(folder);
     EXPECT_TRUE(after == firstFiles || after == secondFiles);
 }
 
@@ -371,12 +354,12 @@ TEST(Journal, AnUnreadableCommitRecordIsRefused)
     TempFolder folder;
     level.save(folder.path());
     writeBytes(folder / "Demo.quilbrix-commit", Bytes { 'n', 'o', 'p', 'e', '\n' });
-    const Files before = contents(folder);
+    const Files before = testing::contentsOf(folder);
     EXPECT_EQ(messageOf([&] { Level(12, 8).save(folder.path()); }),
         "Le journal « " + (folder / "Demo.quilbrix-commit").string()
             + " » d'un enregistrement interrompu est illisible, et les fichiers de « Demo » peuvent mêler deux "
               "enregistrements : vérifiez-les, puis supprimez ce journal ; aucun fichier n'a été modifié");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 #endif

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/error.h"
 #include "state/surface.h"
 #include "tiles/planes.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <iterator>
 #include <random>
 #include <set>
@@ -127,6 +130,26 @@ inline Surface crop(const Surface& surface, int w, int h)
         for (int x = 0; x < w; ++x)
             out.setPixel(x, y, surface.pixel(x, y));
     return out;
+}
+
+// Every file of a folder with its bytes.
+inline std::map<std::string, Bytes> contentsOf(const TempFolder& folder)
+{
+    std::map<std::string, Bytes> all;
+    for (const auto& name : folder.names())
+        all[name] = readBytes(folder / name);
+    return all;
+}
+
+// The message of the Error that `run` throws, or "(no error)".
+inline std::string messageOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
 }
 
 } // namespace quilbrix::testing

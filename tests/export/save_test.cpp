@@ -26,6 +26,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FailingFiles;
+using testing::messageOf;
 using testing::readBytes;
 using testing::TempFolder;
 using testing::writeBytes;
@@ -59,22 +60,13 @@ Level randomLevel(
     return Level(tileSize, std::move(sprite), std::move(background));
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, Bytes> contents(const TempFolder& folder)
-{
-    std::map<std::string, Bytes> all;
-    for (const auto& name : folder.names())
-        all[name] = readBytes(folder / name);
-    return all;
-}
-
 // Earlier files of the four names in `folder`, each a few recognisable bytes.
 std::map<std::string, Bytes> earlierFiles(const TempFolder& folder, const std::string& base = "Demo")
 {
     std::uint8_t mark = 0x51;
     for (const auto& name : levelFileNames(base))
         writeBytes(folder / name, Bytes(37, mark++));
-    return contents(folder);
+    return testing::contentsOf(folder);
 }
 
 // A tile bank of `count` tiles of `tileSize` pixels, all of `colour`.
@@ -86,16 +78,6 @@ std::shared_ptr<const TileBank> bankOf(int tileSize, int count, Colour colour = 
             bank->pixelsToFill().setPixel(x, y, colour);
     bank->setCount(count);
     return bank;
-}
-
-std::string messageOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 std::string shown(const std::filesystem::path& path)
@@ -237,7 +219,7 @@ TEST(SaveLevel, BeforeTheFirstBuildRefusesAndWritesNothing)
     const auto before = earlierFiles(folder);
     EXPECT_EQ(messageOf([&] { saveLevel(state, "Demo", folder.path(), Picture); }),
         "'N/A' n'est pas une valeur entière correcte");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 TEST(SaveLevel, MissingMapRefusesAndWritesNothing)
@@ -250,7 +232,7 @@ TEST(SaveLevel, MissingMapRefusesAndWritesNothing)
         "Il n'y a pas de carte pour le plan de sprites : lancez d'abord « Création Cartes + Sprites » ; "
         "aucun "
         "fichier n'a été modifié");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 struct OverflowCase {
@@ -277,7 +259,7 @@ TEST_P(Overflow, RefusedWithNothingWritten)
     TempFolder folder;
     const auto before = earlierFiles(folder);
     EXPECT_EQ(messageOf([&] { level.save(folder); }), k.message);
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Overflow,
@@ -462,7 +444,7 @@ TEST(SaveLevel, ReadOnlyTargetIsKept)
     EXPECT_EQ(messageOf([&] { level.save(folder); }),
         "Impossible de créer le fichier « " + shown(folder / "Demo2.lvl")
             + " » : le fichier est protégé en écriture ; aucun fichier n'a été modifié");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 // A link to the full-disk device: writing through it would fail, and
@@ -520,7 +502,7 @@ TEST(SaveLevel, FolderWithoutWritePermission)
     EXPECT_EQ(messageOf([&] { level.save(folder); }),
         "Impossible de créer le fichier « " + shown(folder / "Demo1.lvl")
             + " » : accès refusé ; aucun fichier n'a été modifié");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 #if defined(__linux__)
@@ -566,7 +548,7 @@ TEST(SaveLevel, WriteFailingMidFile)
     EXPECT_EQ(message,
         "Impossible d'écrire le fichier « " + shown(folder / "Demo2.bin")
             + " » : fichier trop volumineux ; aucun fichier n'a été modifié");
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 #endif
 
@@ -589,7 +571,7 @@ TEST(SaveLevel, WritesTheLastBuildAsItWas)
     TempFolder later;
     level.save(later);
 
-    EXPECT_EQ(contents(later), contents(rightAfter));
+    EXPECT_EQ(testing::contentsOf(later), testing::contentsOf(rightAfter));
     EXPECT_EQ(decodePlane(readBytes(later / "Demo1.lvl"), readBytes(later / "Demo1.bin"), 4, 3, 16), sprite);
     EXPECT_EQ(
         decodePlane(readBytes(later / "Demo2.lvl"), readBytes(later / "Demo2.bin"), 7, 2, 16), background);
@@ -599,13 +581,13 @@ TEST(SaveLevel, SavingAgainReplacesLongerFilesCompletely)
 {
     TempFolder folder;
     randomLevel(5, 8, 20, 15, 18, 12).save(folder);
-    const auto first = contents(folder);
+    const auto first = testing::contentsOf(folder);
     const Level smaller = randomLevel(6, 16, 2, 1, 1, 1);
     smaller.save(folder);
     TempFolder fresh;
     smaller.save(fresh);
-    const auto second = contents(folder);
-    EXPECT_EQ(second, contents(fresh));
+    const auto second = testing::contentsOf(folder);
+    EXPECT_EQ(second, testing::contentsOf(fresh));
     for (const auto& [name, bytes] : second)
         EXPECT_LT(bytes.size(), first.at(name).size()) << name;
 }
@@ -615,9 +597,9 @@ TEST(SaveLevel, SavingTwiceWritesTheSameFiles)
     const Level level = randomLevel(8, 32, 3, 3, 2, 4);
     TempFolder folder;
     level.save(folder);
-    const auto first = contents(folder);
+    const auto first = testing::contentsOf(folder);
     level.save(folder);
-    EXPECT_EQ(contents(folder), first);
+    EXPECT_EQ(testing::contentsOf(folder), first);
 }
 
 // --- All or nothing ---------------------------------------------------------
@@ -632,7 +614,7 @@ TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
     const Level level = randomLevel(5, 8, 3, 2, 4, 3);
     TempFolder reference;
     level.save(reference);
-    const auto saved = contents(reference);
+    const auto saved = testing::contentsOf(reference);
 
     // Counting the calls of a save that does not fail.
     FailingFiles counting([](int) { return false; });
@@ -658,13 +640,13 @@ TEST(SaveAllOrNothing, EveryFaultPointLeavesTheEarlierLevelOrTheWholeNewOne)
             EXPECT_NE(message.find("plus de place sur le disque ; aucun fichier n'a été modifié"),
                 std::string::npos)
                 << message;
-            EXPECT_EQ(contents(folder), before);
+            EXPECT_EQ(testing::contentsOf(folder), before);
         } else {
             EXPECT_EQ(message, "(no error)");
             for (const auto& [name, bytes] : saved)
                 EXPECT_EQ(readBytes(folder / name), bytes) << name;
             level.save(folder);
-            EXPECT_EQ(contents(folder), saved);
+            EXPECT_EQ(testing::contentsOf(folder), saved);
         }
     }
 }
@@ -701,7 +683,7 @@ TEST(SaveAllOrNothing, AFailedPuttingBackIsNamed)
 
     // The level's lock puts the old file back before anything else.
     { const FileSetLock lock(folder.path(), "Demo"); }
-    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(testing::contentsOf(folder), before);
 }
 
 // What a save of an earlier version killed midway left under its fixed
@@ -724,11 +706,11 @@ TEST(SaveAllOrNothing, LeftoversOfAnInterruptedSaveAreCleanedUp)
     writeBytes(folder / "Demo.quilbrix-lock", Bytes {}); // left by a killed save
 
     level.save(folder);
-    auto expected = contents(reference);
+    auto expected = testing::contentsOf(reference);
     expected["Demo2.bin.quilbrix-tmp7"] = Bytes { 3 };
     expected["Demo2.bin.quilbrix-tmpx"] = Bytes { 4 };
     expected["Autre1.lvl.quilbrix-tmp"] = Bytes { 5 };
-    EXPECT_EQ(contents(folder), expected);
+    EXPECT_EQ(testing::contentsOf(folder), expected);
 }
 
 #if defined(__linux__)
@@ -750,13 +732,13 @@ TEST(SaveAllOrNothing, RealFullDiskKeepsTheEarlierLevel)
     // than the space left: the tile files of 800 distinct 8-pixel tiles.
     const Level small = randomLevel(8, 8, 2, 2, 2, 2);
     small.save(mountPoint);
-    const auto before = contents(mountPoint);
+    const auto before = testing::contentsOf(mountPoint);
     const Level large(
         8, testing::distinctPlane(40 * 8, 20 * 8, 8), testing::distinctPlane(40 * 8, 20 * 8, 8));
     const std::string message = messageOf([&] { large.save(mountPoint); });
     EXPECT_NE(message.find("plus de place sur le disque ; aucun fichier n'a été modifié"), std::string::npos)
         << message;
-    EXPECT_EQ(contents(mountPoint), before);
+    EXPECT_EQ(testing::contentsOf(mountPoint), before);
 }
 #endif
 
