@@ -96,7 +96,7 @@ std::string stepList()
 
 std::string previewList()
 {
-    return stepNames([](const StepInfo& step) { return step.preview; }, " ou ");
+    return stepNames([](const StepInfo& step) { return step.preview(); }, " ou ");
 }
 
 std::vector<Step> parseSteps(std::string_view text)
@@ -124,7 +124,7 @@ PreviewOutput parsePreview(std::string_view text)
 {
     const std::size_t colon = text.find(':');
     const StepInfo* kind = findStep(text.substr(0, colon));
-    if (colon == std::string_view::npos || colon + 1 == text.size() || !kind || !kind->preview)
+    if (colon == std::string_view::npos || colon + 1 == text.size() || !kind || !kind->preview())
         throw UsageError("--preview attend TYPE:FICHIER, TYPE étant " + previewList()
             + ", comme ti89:apercu.bmp : " + inQuotes(text));
     return PreviewOutput { kind->step, std::string(text.substr(colon + 1)) };
@@ -361,13 +361,13 @@ void stepRows(HelpWriter& help)
 {
     bool previewsListed = false;
     for (const StepInfo& step : allSteps()) {
-        if (step.preview) {
+        if (step.preview()) {
             if (!previewsListed) {
                 std::vector<std::string> buttons;
                 for (const StepInfo& other : allSteps())
-                    if (other.preview)
+                    if (other.preview())
                         buttons.push_back(std::string("« ") + other.button + " »");
-                help.row(stepNames([](const StepInfo& s) { return s.preview; }, ", "),
+                help.row(stepNames([](const StepInfo& s) { return s.preview(); }, ", "),
                     "aperçu " + joined(buttons, " ou ") + " peint dans le plan complet");
                 previewsListed = true;
             }

@@ -5,10 +5,6 @@
 #include "export/replace_file.h"
 #include "pictures/bmp.h"
 #include "pictures/picture_file.h"
-#include "prepare/cut_out.h"
-#include "prepare/four_greys.h"
-#include "prepare/overlay_preview.h"
-#include "prepare/virtual_mask.h"
 #include "tiles/overflow_warning.h"
 
 #include <algorithm>
@@ -103,7 +99,7 @@ StepContext stepContext(const BatchOptions& options)
 
 bool isPreparation(Step step)
 {
-    return step == Step::CutOut || step == Step::FourGreys || step == Step::VirtualMask;
+    return stepInfo(step).kind == StepKind::Preparation;
 }
 
 // The preparation steps of a road, each on one row of the three planes at a
@@ -113,30 +109,22 @@ bool isPreparation(Step step)
 class RowSteps {
 public:
     RowSteps(const std::vector<Step>& steps, const Settings& settings)
-        : greys_(greyTable(settings.thresholds))
-        , mask_(settings.mask)
+        : settings_(settings)
     {
-        std::copy_if(steps.begin(), steps.end(), std::back_inserter(steps_), isPreparation);
+        for (const Step step : steps)
+            if (isPreparation(step))
+                rules_.push_back(stepInfo(step).prepareRow);
     }
 
     void operator()(Colour* sprite, Colour* background, const Colour* full, int width) const
     {
-        for (const Step step : steps_) {
-            switch (step) {
-            case Step::CutOut: cutOutRow(sprite, full, width); break;
-            case Step::FourGreys:
-                greyRow(sprite, width, greys_, true);
-                greyRow(background, width, greys_, false);
-                break;
-            default: maskRow(sprite, width, mask_); break;
-            }
-        }
+        for (const auto rule : rules_)
+            rule(settings_, sprite, background, full, width);
     }
 
 private:
-    std::vector<Step> steps_;
-    GreyEdges greys_;
-    MaskChoice mask_;
+    std::vector<decltype(StepInfo::prepareRow)> rules_;
+    RowSettings settings_;
 };
 
 // What the bands leave: the cells of the two planes the build takes, and
@@ -146,18 +134,6 @@ struct LevelCells {
     PlaneCells background;
     std::vector<Surface> previews;
 };
-
-// Paints one row of a preview over `full`, as the preview's command paints
-// the full plane.
-void previewRow(
-    Step preview, const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask)
-{
-    switch (preview) {
-    case Step::PreviewReal: previewTrueColoursRow(sprite, background, full, width, mask); break;
-    case Step::PreviewTi89: previewOnCalculatorRow(sprite, background, full, width, mask, Ti89Palette); break;
-    default: previewOnCalculatorRow(sprite, background, full, width, mask, Ti92Palette); break;
-    }
-}
 
 // About this many pixels of each plane make a band: three planes of them,
 // with the file bytes they come from, stay in the processor's cache.
@@ -245,8 +221,8 @@ LevelCells readBands(const BatchOptions& options, std::array<PictureBands*, 3> p
             Colour* painted = cells.previews[k].row(first);
             std::copy_n(under, static_cast<std::size_t>(count) * static_cast<std::size_t>(width), painted);
             for (int i = 0; i < count; ++i)
-                previewRow(options.previews[k].preview, pixelRow(s, i), pixelRow(b, i), pixelRow(painted, i),
-                    width, options.settings.mask);
+                stepInfo(options.previews[k].preview)
+                    .previewRow(pixelRow(s, i), pixelRow(b, i), pixelRow(painted, i), width, options.settings.mask);
             under = painted;
         }
         const Colour* spriteLines[32];

@@ -3,6 +3,9 @@
 #include "base/paths.h"
 #include "export/file_name.h"
 #include "export/save.h"
+#include "prepare/cut_out.h"
+#include "prepare/overlay_preview.h"
+#include "prepare/virtual_mask.h"
 
 #include <algorithm>
 #include <array>
@@ -46,16 +49,43 @@ void save(WorkingState& state, StepContext& context)
         context.filesWritten.push_back(shownPathIn(context.outputFolder, name));
 }
 
+void cutOutRow(const RowSettings&, Colour* sprite, Colour*, const Colour* full, int width)
+{
+    quilbrix::cutOutRow(sprite, full, width);
+}
+
+void fourGreysRow(const RowSettings& settings, Colour* sprite, Colour* background, const Colour*, int width)
+{
+    greyRow(sprite, width, settings.greys, true);
+    greyRow(background, width, settings.greys, false);
+}
+
+void virtualMaskRow(const RowSettings& settings, Colour* sprite, Colour*, const Colour*, int width)
+{
+    maskRow(sprite, width, settings.mask);
+}
+
+template <const Palette& palette>
+void calculatorRow(const Colour* sprite, const Colour* background, Colour* full, int width, MaskChoice mask)
+{
+    previewOnCalculatorRow(sprite, background, full, width, mask, palette);
+}
+
 constexpr std::array<StepInfo, 8> Steps = { {
-    { Step::CutOut, "cut-out", "Détourage des sprites", "Détourage des sprites", false, cutOut },
-    { Step::FourGreys, "four-greys", "Couleur -> NG4", "Conversion en quatre gris", false, fourGreys },
-    { Step::VirtualMask, "mask", "Application du masque virtuel", "Application du masque virtuel", false,
-        virtualMask },
-    { Step::PreviewReal, "real", "Réel", "Aperçu réel", true, preview<Preview::Real> },
-    { Step::PreviewTi89, "ti89", "Ti89", "Aperçu Ti89", true, preview<Preview::Ti89> },
-    { Step::PreviewTi92, "ti92", "Ti92", "Aperçu Ti92", true, preview<Preview::Ti92> },
-    { Step::Build, "build", "Création Cartes + Sprites", "Construction des cartes", false, build },
-    { Step::Save, "save", "Sauvegarde", "Enregistrement des fichiers", false, save },
+    { Step::CutOut, "cut-out", "Détourage des sprites", "Détourage des sprites", StepKind::Preparation, cutOut,
+        cutOutRow },
+    { Step::FourGreys, "four-greys", "Couleur -> NG4", "Conversion en quatre gris", StepKind::Preparation,
+        fourGreys, fourGreysRow },
+    { Step::VirtualMask, "mask", "Application du masque virtuel", "Application du masque virtuel",
+        StepKind::Preparation, virtualMask, virtualMaskRow },
+    { Step::PreviewReal, "real", "Réel", "Aperçu réel", StepKind::Preview, preview<Preview::Real>, nullptr,
+        previewTrueColoursRow },
+    { Step::PreviewTi89, "ti89", "Ti89", "Aperçu Ti89", StepKind::Preview, preview<Preview::Ti89>, nullptr,
+        calculatorRow<Ti89Palette> },
+    { Step::PreviewTi92, "ti92", "Ti92", "Aperçu Ti92", StepKind::Preview, preview<Preview::Ti92>, nullptr,
+        calculatorRow<Ti92Palette> },
+    { Step::Build, "build", "Création Cartes + Sprites", "Construction des cartes", StepKind::Build, build },
+    { Step::Save, "save", "Sauvegarde", "Enregistrement des fichiers", StepKind::Save, save },
 } };
 
 } // namespace

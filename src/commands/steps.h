@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/commands.h"
+#include "prepare/four_greys.h"
 
 #include <optional>
 #include <span>
@@ -25,15 +26,47 @@ struct StepContext {
     std::vector<std::string> filesWritten; // UTF-8, in the order written
 };
 
-// Each step once: everything the command line, its help and the road know
+// What a step does to the planes, which says where a road can run it.
+enum class StepKind {
+    Preparation, // changes the sprite or background plane pixel by pixel
+    Preview, // paints the full plane from the other two, pixel by pixel
+    Build, // cuts both planes into tiles
+    Save, // writes the level's files
+};
+
+// What the rules of the steps on one row take from the settings.
+struct RowSettings {
+    explicit RowSettings(const Settings& settings)
+        : greys(greyTable(settings.thresholds))
+        , mask(settings.mask)
+    { }
+
+    GreyEdges greys;
+    MaskChoice mask;
+};
+
+// Each step once: everything the command line, its help and the roads know
 // of it.
 struct StepInfo {
     Step step;
     const char* name; // in --steps and --preview: "cut-out", "ti89", ...
     const char* button; // the caption of the window's button
     const char* label; // on the progress line: "Construction des cartes"
-    bool preview; // may be written as a picture by --preview
+    StepKind kind;
+    // The command, over the working state's whole planes.
     void (*run)(WorkingState& state, StepContext& context);
+    // A preparation's rule on one row of the three planes (the sprite and
+    // background rows changed in place), giving that row what the command
+    // gives it: every such rule depends on the pixels at one place alone.
+    void (*prepareRow)(const RowSettings& settings, Colour* sprite, Colour* background, const Colour* full,
+        int width) = nullptr;
+    // A preview's painting of one row of the full plane, as its command
+    // paints the whole plane.
+    void (*previewRow)(const Colour* sprite, const Colour* background, Colour* full, int width,
+        MaskChoice mask) = nullptr;
+
+    // Whether --preview may write it as a picture.
+    bool preview() const { return kind == StepKind::Preview; }
 };
 
 // Every step, in the window's order.
