@@ -5,7 +5,8 @@
 
 #include "base/input_file.h"
 #include "batch/decode.h"
-#include "batch/road.h"
+#include "export/saved_level.h"
+#include "road/road.h"
 #include "export/file_name.h"
 #include "export/save.h"
 #include "pictures/bmp.h"
@@ -77,9 +78,9 @@ const Files& files()
     return f;
 }
 
-BatchOptions roadOptions()
+RoadRequest roadOptions()
 {
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = files().sprites;
     options.backgroundPicture = files().background;
     options.fullPicture = files().full;
@@ -220,7 +221,7 @@ BENCHMARK(BM_Batch_6_SaveUnflushed)->Unit(benchmark::kMillisecond)->ComputeStati
 void sampleSave(benchmark::State& bench, FileLayer& layer)
 {
     WorkingState state;
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = QUILBRIX_SAMPLES "/sprites.bmp";
     options.backgroundPicture = QUILBRIX_SAMPLES "/background.bmp";
     options.fullPicture = QUILBRIX_SAMPLES "/full.bmp";
@@ -247,7 +248,7 @@ BENCHMARK(BM_Save_SampleLevelUnflushed)->Unit(benchmark::kMillisecond)->ComputeS
 // the pictures read band by band, the five steps, the four files written.
 void BM_Batch_7_WholeRoad(benchmark::State& bench)
 {
-    const BatchOptions options = roadOptions();
+    const RoadRequest options = roadOptions();
     for (auto _ : bench) {
         WorkingState state;
         benchmark::DoNotOptimize(runBandedRoad(state, options, RoadEvents {}));
@@ -259,7 +260,7 @@ BENCHMARK(BM_Batch_7_WholeRoad)->Unit(benchmark::kMillisecond)->ComputeStatistic
 // loaded, then each step over the planes.
 void BM_Batch_7_WholeRoadOnPlanes(benchmark::State& bench)
 {
-    const BatchOptions options = roadOptions();
+    const RoadRequest options = roadOptions();
     for (auto _ : bench) {
         WorkingState state;
         benchmark::DoNotOptimize(runRoad(state, options, RoadEvents {}));
@@ -306,7 +307,7 @@ void roadBuildSave(benchmark::State& bench, const Surface& plane, int tileSize)
         std::ofstream(picture, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = utf8Text(picture);
     options.outputFolder = utf8Text(files().folder);
     options.tileSize = tileSize;

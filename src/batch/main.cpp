@@ -10,7 +10,7 @@
 #include "batch/preview_targets.h"
 #include "batch/pack.h"
 #include "batch/progress_line.h"
-#include "batch/road.h"
+#include "road/road.h"
 #include "batch/summary.h"
 #include "export/save.h"
 

@@ -2,6 +2,7 @@
 
 #include "batch/pack.h"
 #include "commands/steps.h"
+#include "road/road.h"
 #include "export/saved_level.h"
 #include "state/settings.h"
 #include "state/working_state.h"
@@ -23,44 +24,15 @@ public:
     { }
 };
 
-// The road of one level in the window's order, run when --steps is not
-// given.
-inline const std::vector<Step> DefaultSteps
-    = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save };
-
-// An overlay preview to write as a picture once the steps are done.
-struct PreviewOutput {
-    Step preview = Step::PreviewReal; // PreviewReal, PreviewTi89 or PreviewTi92
-    std::string file; // UTF-8 path, taken as given
-};
-
 // Everything a command line says, with the window's defaults for what it
-// does not.
-struct BatchOptions {
+// does not: the road it asks for (RoadRequest), and what else it asks.
+struct BatchOptions : RoadRequest {
     bool help = false;
     bool quiet = false;
     bool decode = false;
     // --pack without --sprites or --decode: only the packing of a level
     // saved earlier.
     bool packOnly = false;
-
-    // The plane pictures (UTF-8 paths); an empty one was not given, and its
-    // plane stays the blank White plane the window starts with. The sprite
-    // plane is required except with --decode.
-    std::string spritePicture;
-    std::string backgroundPicture;
-    std::string fullPicture;
-
-    // Thresholds, mask colour, mirror matching and base name, as the option
-    // controls hold them at start.
-    Settings settings;
-    int tileSize = DefaultTileSize;
-    // Where the level files are written (and, with --decode, read from and
-    // the decoded pictures written); empty means the current folder.
-    std::string outputFolder;
-
-    std::vector<Step> steps = DefaultSteps;
-    std::vector<PreviewOutput> previews; // in the order given
 
     // With --decode: the pictures' kind, "bmp" or "png" (--decode-format),
     // and each plane's size in pixels.

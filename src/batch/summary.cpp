@@ -1,6 +1,6 @@
 #include "batch/summary.h"
 
-#include "batch/road.h"
+#include "road/road.h"
 
 namespace quilbrix {
 

@@ -1,7 +1,7 @@
 #include "batch/batch_levels.h"
 
 #include "base/error.h"
-#include "batch/road.h"
+#include "road/road.h"
 #ifdef QUILBRIX_HAS_PNG
 #include "pictures/png.h"
 #endif
@@ -240,7 +240,7 @@ const char* extensionOf(Kind kind)
     return kind == Kind::Png ? ".png" : ".bmp";
 }
 
-BatchOptions optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
+RoadRequest optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
 {
     testing::TrueColourLevel level;
     if (c.cols == 0) {
@@ -257,7 +257,7 @@ BatchOptions optionsFor(const Case& c, unsigned seed, const TempFolder& inputs)
                 for (int x = (y % 3); x < plane->width(); x += 3)
                     plane->row(y)[x] = greys[static_cast<std::size_t>(x + y) % 4];
     }
-    BatchOptions options;
+    RoadRequest options;
     const struct {
         const Surface& picture;
         Kind kind;
@@ -302,7 +302,7 @@ TEST(BandedRoad, LeavesTheFilesMapsAndCountsOfTheRoad)
 #endif
         SCOPED_TRACE(c.name);
         const TempFolder inputs, whole, banded;
-        BatchOptions options = optionsFor(c, ++seed, inputs);
+        RoadRequest options = optionsFor(c, ++seed, inputs);
         const auto into = [&](const TempFolder& output) {
             options.outputFolder = utf8Text(output.path());
             options.previews.clear();
@@ -338,7 +338,7 @@ TEST(BandedRoad, LeavesTheFilesMapsAndCountsOfTheRoad)
 TEST(BandedRoad, TellsTheBandsThenTheBuildAndTheSave)
 {
     const TempFolder inputs, output;
-    BatchOptions options = optionsFor(cases()[0], 7, inputs);
+    RoadRequest options = optionsFor(cases()[0], 7, inputs);
     options.outputFolder = utf8Text(output.path());
     WorkingState state;
     std::vector<std::string> lines;
@@ -364,29 +364,29 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
     const int height = c.rows * c.tileSize + c.extra;
     const struct {
         const char* name;
-        std::function<void(BatchOptions&, const TempFolder&)> spoil;
+        std::function<void(RoadRequest&, const TempFolder&)> spoil;
         bool fails;
     } spoilers[] = {
         { "bad index in a row no cell takes",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(
                     inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 3, height - 2));
                 options.fullPicture = utf8Text(inputs / "bad.bmp");
             },
             true },
         { "bad index in the first row",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 0, 0));
                 options.backgroundPicture = utf8Text(inputs / "bad.bmp");
             },
             true },
         { "missing picture",
-            [](BatchOptions& options, const TempFolder& inputs) {
+            [](RoadRequest& options, const TempFolder& inputs) {
                 options.fullPicture = utf8Text(inputs / "absent.bmp");
             },
             true },
         { "preview into a missing folder, after the save",
-            [](BatchOptions& options, const TempFolder&) {
+            [](RoadRequest& options, const TempFolder&) {
                 options.previews = { { Step::PreviewReal, "" } };
             },
             true },
@@ -394,7 +394,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
         // Faults of pixels wait for the end of their picture, so a fault
         // found earlier in a later picture is not the one told.
         { "PNG with partial alpha in its last pixel, background broken at its first row",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 Surface picture(width, height, 0x102030);
                 testing::writeBytes(inputs / "alpha.png", pngWithAlpha(picture, width - 1, height - 1, 128));
                 testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 0, 0));
@@ -403,7 +403,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "PNG cut short, full plane broken at its first row",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 const Bytes png = encodePng(Surface(width, height, 0x405060));
                 testing::writeBytes(inputs / "cut.png", Bytes(png.begin(), png.end() - 30));
                 testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 2, 0));
@@ -412,7 +412,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "PNG with bytes after IEND as the full plane",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 Bytes png = encodePng(Surface(width, height, 0x405060));
                 png.push_back(0);
                 testing::writeBytes(inputs / "after.png", png);
@@ -420,7 +420,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "PNG whose IHDR CRC is wrong, after a bad bitmap",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 Bytes png = encodePng(Surface(width, height, 0x405060));
                 png[29] ^= 1;
                 testing::writeBytes(inputs / "header.png", png);
@@ -430,7 +430,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "PNG from the top beside a run-length bitmap from the bottom",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "top.png", encodePng(Surface(width, height, 0x405060)));
                 testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, -1));
                 options.spritePicture = utf8Text(inputs / "top.png");
@@ -439,13 +439,13 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             false },
 #endif
         { "run-length bitmap",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, -1));
                 options.backgroundPicture = utf8Text(inputs / "runs.bmp");
             },
             false },
         { "run-length bitmap with a bad index in its top row, sprites broken at the bottom",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "runs.bmp", rleBitmap(width, height, 0));
                 testing::writeBytes(inputs / "bad.bmp", paletteBitmapWithBadIndex(width, height, 1, height - 1));
                 options.fullPicture = utf8Text(inputs / "runs.bmp");
@@ -453,7 +453,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "run-length bitmap cut short",
-            [&](BatchOptions& options, const TempFolder& inputs) {
+            [&](RoadRequest& options, const TempFolder& inputs) {
                 Bytes runs = rleBitmap(width, height, -1);
                 runs.resize(runs.size() - 40);
                 testing::writeBytes(inputs / "runs.bmp", runs);
@@ -461,7 +461,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
             },
             true },
         { "pictures of different sizes",
-            [](BatchOptions& options, const TempFolder& inputs) {
+            [](RoadRequest& options, const TempFolder& inputs) {
                 testing::writeBytes(inputs / "small.bmp", encodeBmp24(Surface(40, 30, 0x808080)));
                 options.backgroundPicture = utf8Text(inputs / "small.bmp");
             },
@@ -470,7 +470,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
     for (const auto& spoiler : spoilers) {
         SCOPED_TRACE(spoiler.name);
         const TempFolder inputs, whole, banded;
-        BatchOptions options = optionsFor(c, 3, inputs);
+        RoadRequest options = optionsFor(c, 3, inputs);
         spoiler.spoil(options, inputs);
         const auto outcome = [&](auto road, const TempFolder& output) {
             const std::string folder = utf8Text(output.path());
@@ -500,7 +500,7 @@ TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
 
 TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePicturesPreviewsAfter)
 {
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = "s.bmp";
     options.backgroundPicture = "b.bmp";
     options.fullPicture = "f.bmp";
@@ -522,10 +522,10 @@ TEST(BandedRoad, FitsPreparationThenBuildWithTheThreePicturesPreviewsAfter)
     }
     options.steps = DefaultSteps;
     EXPECT_TRUE(roadFitsBands(options));
-    BatchOptions previewing = options;
+    RoadRequest previewing = options;
     previewing.previews = { { Step::PreviewReal, "p.bmp" } };
     EXPECT_TRUE(roadFitsBands(previewing));
-    BatchOptions noFull = options;
+    RoadRequest noFull = options;
     noFull.fullPicture.clear();
     EXPECT_FALSE(roadFitsBands(noFull));
 }

@@ -2,7 +2,8 @@
 
 #include "base/error.h"
 #include "batch/decode.h"
-#include "batch/road.h"
+#include "export/saved_level.h"
+#include "road/road.h"
 #include "commands/commands.h"
 #include "export/save.h"
 #include "export/tile_file.h"
@@ -114,7 +115,7 @@ TEST(DecodeRoundTrip, SampleLevelDecodesToItsFourGreyPlanes)
     for (const int tileSize : TileSizes) {
         SCOPED_TRACE(tileSize);
         const TempFolder folder;
-        BatchOptions options;
+        RoadRequest options;
         options.spritePicture = QUILBRIX_SAMPLES "/sprites.bmp";
         options.backgroundPicture = QUILBRIX_SAMPLES "/background.bmp";
         options.fullPicture = QUILBRIX_SAMPLES "/full.bmp";

@@ -1,7 +1,7 @@
 // The batch tool's own lines: the summary and the progress line.
 
 #include "batch/progress_line.h"
-#include "batch/road.h"
+#include "road/road.h"
 #include "batch/summary.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "batch/options.h"
-#include "batch/road.h"
+#include "road/road.h"
 #include "export/save.h"
 #include "tiles/overflow_warning.h"
 

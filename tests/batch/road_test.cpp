@@ -1,7 +1,7 @@
 #include "batch/batch_levels.h"
 
 #include "base/error.h"
-#include "batch/road.h"
+#include "road/road.h"
 #include "export/save.h"
 #ifdef QUILBRIX_HAS_PNG
 #include "pictures/png.h"
@@ -143,10 +143,10 @@ TEST(BatchSteps, FullPlaneIntoAMissingFolderLeavesNothing)
 
 // The road as a whole.
 
-BatchOptions roadOptions(const TempFolder& inputs, const TempFolder& output)
+RoadRequest roadOptions(const TempFolder& inputs, const TempFolder& output)
 {
     testing::writeLevelFiles(level16(), inputs.path());
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = utf8Text(inputs / "sprites.bmp");
     options.backgroundPicture = utf8Text(inputs / "background.bmp");
     options.fullPicture = utf8Text(inputs / "full.bmp");
@@ -169,7 +169,7 @@ struct EventLog {
 TEST(BatchRoad, DefaultRoadIsTheWindowsOrderOfCommands)
 {
     const TempFolder inputs, output, direct;
-    const BatchOptions options = roadOptions(inputs, output);
+    const RoadRequest options = roadOptions(inputs, output);
     WorkingState state;
     EventLog log;
     std::vector<int> gauge;
@@ -202,7 +202,7 @@ TEST(BatchRoad, DefaultRoadIsTheWindowsOrderOfCommands)
 TEST(BatchRoad, StepsRunInTheOrderGivenRepeatsIncluded)
 {
     const TempFolder inputs, output;
-    BatchOptions options = roadOptions(inputs, output);
+    RoadRequest options = roadOptions(inputs, output);
     options.settings.mask = MaskChoice::White;
     options.steps = { Step::FourGreys, Step::FourGreys, Step::PreviewTi89, Step::CutOut, Step::VirtualMask,
         Step::Build };
@@ -228,7 +228,7 @@ TEST(BatchRoad, StepsRunInTheOrderGivenRepeatsIncluded)
 TEST(BatchRoad, PreviewsFollowTheStepsAndAreWrittenInOrder)
 {
     const TempFolder inputs, output;
-    BatchOptions options = roadOptions(inputs, output);
+    RoadRequest options = roadOptions(inputs, output);
     options.previews = { { Step::PreviewReal, utf8Text(output / "reel.bmp") },
         { Step::PreviewTi89, utf8Text(output / "ti89.bmp") } };
     WorkingState state;
@@ -258,7 +258,7 @@ TEST(BatchRoad, OverflowWarnsThenTheSaveRefusesWritingNothing)
     // 576 cells at 32 pixels, every one its own: more than the 511 a strip
     // holds.
     testing::writeBytes(inputs / "grand.bmp", encodeBmp24(testing::distinctPlane(768, 768, 32)));
-    BatchOptions options;
+    RoadRequest options;
     options.spritePicture = utf8Text(inputs / "grand.bmp");
     options.outputFolder = utf8Text(output.path());
     options.tileSize = 32;
@@ -287,7 +287,7 @@ TEST(BatchRoad, OverflowWarnsThenTheSaveRefusesWritingNothing)
 TEST(BatchRoad, AFailingOutputFolderLeavesEveryFileAsItWas)
 {
     const TempFolder inputs, output;
-    BatchOptions options = roadOptions(inputs, output);
+    RoadRequest options = roadOptions(inputs, output);
     // Files of an earlier save, one of them made read-only: the save
     // refuses before touching any.
     const auto names = levelFileNames("Demo");
@@ -311,7 +311,7 @@ TEST(BatchRoad, AFailingOutputFolderLeavesEveryFileAsItWas)
 TEST(BatchRoad, APreviewThatCannotBeWrittenLeavesTheSavedFilesWhole)
 {
     const TempFolder inputs, output;
-    BatchOptions options = roadOptions(inputs, output);
+    RoadRequest options = roadOptions(inputs, output);
     options.previews = { { Step::PreviewTi89, utf8Text(output / "absent" / "p.bmp") } };
     WorkingState state;
     const auto names = levelFileNames("Demo");
@@ -338,11 +338,11 @@ TEST(BatchRoad, APreviewThatCannotBeWrittenLeavesTheSavedFilesWhole)
 TEST(BatchRoad, PngPicturesGiveTheBitmapsFiles)
 {
     const TempFolder copies, fromBmp, fromPng;
-    BatchOptions bmp;
+    RoadRequest bmp;
     bmp.spritePicture = QUILBRIX_SAMPLES "/sprites.bmp";
     bmp.backgroundPicture = QUILBRIX_SAMPLES "/background.bmp";
     bmp.fullPicture = QUILBRIX_SAMPLES "/full.bmp";
-    BatchOptions png = bmp;
+    RoadRequest png = bmp;
     for (std::string* picture : { &png.spritePicture, &png.backgroundPicture, &png.fullPicture }) {
         const std::string name = std::filesystem::path(*picture).stem().string() + ".png";
         testing::writeBytes(copies / name, encodePng(testing::readBmp(*picture)));

@@ -1,4 +1,4 @@
-#include "batch/road.h"
+#include "road/road.h"
 
 #include "base/error.h"
 #include "base/paths.h"
@@ -75,7 +75,7 @@ void warnAfterBuild(const StepContext& context, const RoadEvents& events)
 // there; the files written before stay, whole, and the message says so,
 // that whoever reads it does not think the level was lost with the preview.
 template <class Preview>
-void writePreviews(const BatchOptions& options, StepContext& context, Preview&& preview)
+void writePreviews(const RoadRequest& options, StepContext& context, Preview&& preview)
 {
     for (std::size_t i = 0; i < options.previews.size(); ++i) {
         try {
@@ -92,7 +92,7 @@ void writePreviews(const BatchOptions& options, StepContext& context, Preview&& 
     }
 }
 
-StepContext stepContext(const BatchOptions& options)
+StepContext stepContext(const RoadRequest& options)
 {
     return StepContext { options.settings, options.outputFolder, options.spritePicture, {}, {} };
 }
@@ -161,7 +161,7 @@ bool chooseTopDown(std::array<PictureBands*, 3> pictures)
 // the full plane in turn, each whole: when one picture fails, those
 // before it are read on to their end, and the first of them to fail is
 // the one reported.
-LevelCells readBands(const BatchOptions& options, std::array<PictureBands*, 3> pictures, const RowSteps& steps,
+LevelCells readBands(const RoadRequest& options, std::array<PictureBands*, 3> pictures, const RowSteps& steps,
     Gauge& gauge)
 {
     const int width = pictures[0]->width();
@@ -250,9 +250,8 @@ LevelCells readBands(const BatchOptions& options, std::array<PictureBands*, 3> p
 
 } // namespace
 
-RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events)
+RoadOutcome runRoad(WorkingState& state, const RoadRequest& options, const RoadEvents& events)
 {
-    assert(!options.help && !options.decode);
     const auto run = [&](const StepInfo& step, StepContext& context) {
         runStep(events, step.label, [&] { step.run(state, context); });
     };
@@ -277,9 +276,9 @@ RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const Road
     return RoadOutcome { context.lastBuild, std::move(context.filesWritten) };
 }
 
-bool roadFitsBands(const BatchOptions& options)
+bool roadFitsBands(const RoadRequest& options)
 {
-    if (options.help || options.decode || options.spritePicture.empty() || options.backgroundPicture.empty()
+    if (options.spritePicture.empty() || options.backgroundPicture.empty()
         || options.fullPicture.empty())
         return false;
     const auto build = std::find_if_not(options.steps.begin(), options.steps.end(), isPreparation);
@@ -289,7 +288,7 @@ bool roadFitsBands(const BatchOptions& options)
     return rest == 1 || (rest == 2 && build[1] == Step::Save);
 }
 
-RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events)
+RoadOutcome runBandedRoad(WorkingState& state, const RoadRequest& options, const RoadEvents& events)
 {
     if (!roadFitsBands(options))
         return runRoad(state, options, events);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "batch/options.h"
 #include "commands/steps.h"
 #include "state/working_state.h"
 #include "tiles/build.h"
@@ -14,9 +13,41 @@ namespace quilbrix {
 
 // The road of one level without the window: each step runs the command of
 // the step table, the one the window's button runs, on a working state of
-// the same shape, so both give the same planes and files. The gauge of the
+// the same shape, so both give the same planes and files; or, band by
+// band, the same steps' rules on rows of the pictures. The gauge of the
 // state (CGauge1) moves as in the window; whoever runs the road watches it
-// through the gauge's view.
+// through the gauge's view. quilbrix-batch is a front end of it, and so
+// can another be.
+
+// The road of one level in the window's order, run when no steps are
+// given.
+inline const std::vector<Step> DefaultSteps
+    = { Step::CutOut, Step::FourGreys, Step::VirtualMask, Step::Build, Step::Save };
+
+// An overlay preview to write as a picture once the steps are done.
+struct PreviewOutput {
+    Step preview = Step::PreviewReal; // PreviewReal, PreviewTi89 or PreviewTi92
+    std::string file; // UTF-8 path, taken as given
+};
+
+// What a road is asked to do, with the window's defaults.
+struct RoadRequest {
+    // The plane pictures (UTF-8 paths); an empty one was not given, and its
+    // plane stays the blank White plane the window starts with.
+    std::string spritePicture;
+    std::string backgroundPicture;
+    std::string fullPicture;
+
+    // Thresholds, mask colour, mirror matching and base name, as the option
+    // controls hold them at start.
+    Settings settings;
+    int tileSize = DefaultTileSize;
+    // Where the level files are written; empty means the current folder.
+    std::string outputFolder;
+
+    std::vector<Step> steps = DefaultSteps;
+    std::vector<PreviewOutput> previews; // in the order given
+};
 
 // What the road tells as it goes. Any of them may be empty.
 struct RoadEvents {
@@ -48,23 +79,22 @@ void loadPlanes(WorkingState& state, const std::string& spritePicture, const std
 // otherwise: the file is whole or keeps what it held.
 void writeFullPlane(WorkingState& state, const std::string& file);
 
-// The road a command line asks for: sets the tile size, loads the planes,
-// runs the steps in their order, then each preview of options.previews,
-// writing its picture. The first error stops the road where it arose, as a
-// command of the window stops: what was written before stays, complete.
-// Expects options without help or decode.
-RoadOutcome runRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
+// The road `request` asks for: sets the tile size, loads the planes, runs
+// the steps in their order, then each preview of request.previews, writing
+// its picture. The first error stops the road where it arose, as a command
+// of the window stops: what was written before stays, complete.
+RoadOutcome runRoad(WorkingState& state, const RoadRequest& request, const RoadEvents& events);
 
-// Whether the road of `options` can go band by band: the three pictures
+// Whether the road of `request` can go band by band: the three pictures
 // given, and steps that are preparation commands (cut-out, four greys,
 // mask) followed by the build and, maybe, the save; previews to write may
 // follow.
-bool roadFitsBands(const BatchOptions& options);
+bool roadFitsBands(const RoadRequest& request);
 
 // The label of the banded road's first step, while the bands go.
 inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 
-// runRoad's road, for options that fit bands, without holding the planes:
+// runRoad's road, for requests that fit bands, without holding the planes:
 // the three pictures are read a band of rows at a time, each once (see
 // PictureBands: only an interlaced PNG, or a picture whose forward order
 // is not the road's, is decoded whole), every
@@ -82,6 +112,6 @@ inline constexpr const char* BandsLabel = "Lecture et préparation des plans";
 // same message runRoad gives, since the pictures before the failing one
 // (sprites, background, full, the order runRoad decodes them in) are read
 // to their end first and the first of them to fail is reported.
-RoadOutcome runBandedRoad(WorkingState& state, const BatchOptions& options, const RoadEvents& events);
+RoadOutcome runBandedRoad(WorkingState& state, const RoadRequest& request, const RoadEvents& events);
 
 } // namespace quilbrix
