@@ -357,7 +357,7 @@ TEST(BandedRoad, TellsTheBandsThenTheBuildAndTheSave)
 
 // What cannot go by bands, or fails on the way, ends as the road ends:
 // the same files, or the same message and no file.
-TEST(BandedRoad, FailsAndFallsBackAsTheRoadDoes)
+TEST(BandedRoad, WhatCannotGoByBandsOrIsRefusedEndsAsTheRoadEnds)
 {
     const Case c = cases()[0];
     const int width = c.cols * c.tileSize + c.extra;
