@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include "export/save.h"
+#include "pictures/picture_file.h"
 #include "prepare/cut_out.h"
 #include "prepare/four_greys.h"
 #include "prepare/overlay_preview.h"

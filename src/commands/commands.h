@@ -1,6 +1,5 @@
 #pragma once
 
-#include "pictures/picture_file.h"
 #include "state/settings.h"
 #include "state/working_state.h"
 #include "tiles/build.h"
@@ -9,6 +8,8 @@
 #include <string>
 
 namespace quilbrix {
+
+class PictureReader;
 
 // The commands of the window's buttons over the working state and the
 // settings the option controls hold. The window runs one per handler, and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/working_state.h"
+#include "state/level.h"
 
 #include <cstddef>
 #include <cstdint>

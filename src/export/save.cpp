@@ -9,6 +9,7 @@
 #include "export/tile_file.h"
 #include "state/map_entry.h"
 #include "state/plane_names.h"
+#include "state/working_state.h"
 
 #include <climits>
 #include <new>

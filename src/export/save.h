@@ -1,13 +1,15 @@
 #pragma once
 
 #include "base/file_layer.h"
-#include "state/working_state.h"
+#include "state/level.h"
 
 #include <array>
 #include <filesystem>
 #include <string>
 
 namespace quilbrix {
+
+struct WorkingState;
 
 // What the closing message shows after "l'image : " when no sprite picture
 // was ever chosen.

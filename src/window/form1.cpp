@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/steps.h"
 #include "export/save.h"
+#include "pictures/picture_file.h"
 #include "tiles/overflow_warning.h"
 #include "window/application.h"
 #include "window/artwork.h"
