@@ -11,7 +11,6 @@
 #include "state/plane_names.h"
 #include "state/working_state.h"
 
-#include <climits>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -91,22 +90,6 @@ void checkTargets(const std::filesystem::path& folder, const std::vector<std::fi
 }
 
 } // namespace
-
-int parseCount(const std::string& caption)
-{
-    const auto refuse = [&] { return Error("'" + caption + "' n'est pas une valeur entière correcte"); };
-    if (caption.empty())
-        throw refuse();
-    long long value = 0;
-    for (const char ch : caption) {
-        if (ch < '0' || ch > '9')
-            throw refuse();
-        value = value * 10 + (ch - '0');
-        if (value > INT_MAX)
-            throw refuse();
-    }
-    return static_cast<int>(value);
-}
 
 std::array<std::string, 4> levelFileNames(const std::string& baseName)
 {

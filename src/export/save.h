@@ -20,13 +20,6 @@ inline constexpr const char* NoPictureChosen = "(aucune)";
 // "1.bin" and "2.bin".
 std::array<std::string, 4> levelFileNames(const std::string& baseName);
 
-// The tile count held by a count label's caption: one or more decimal
-// digits, nothing else (no sign, no blanks; leading zeros are read as
-// decimal). Throws Error("'<caption>' n'est pas une valeur entière
-// correcte") for any other text, "N/A" before the first build included, and
-// for a number beyond the range of int.
-int parseCount(const std::string& caption);
-
 // The save command: writes the map file and the tile file of each plane of
 // the last build into `folder` (the current folder; empty means the
 // process's working directory), under the names of levelFileNames, and

@@ -228,38 +228,6 @@ TEST(TileFile, MatchesTheDirectAlgorithmOnRandomStrips)
     }
 }
 
-// --- Count captions -----------------------------------------------------
-
-struct CountCase {
-    const char* caption;
-    int value; // -1: refused
-};
-
-class CountCaptions : public ::testing::TestWithParam<CountCase> { };
-
-TEST_P(CountCaptions, Conversion)
-{
-    const CountCase& k = GetParam();
-    if (k.value >= 0) {
-        EXPECT_EQ(parseCount(k.caption), k.value);
-        return;
-    }
-    try {
-        parseCount(k.caption);
-        FAIL() << "accepted '" << k.caption << "'";
-    } catch (const Error& e) {
-        EXPECT_EQ(
-            std::string(e.what()), "'" + std::string(k.caption) + "' n'est pas une valeur entière correcte");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CountCaptions,
-    ::testing::Values(CountCase { "0", 0 }, CountCase { "1", 1 }, CountCase { "1023", 1023 },
-        CountCase { "007", 7 }, CountCase { "2147483647", 2147483647 }, CountCase { "N/A", -1 },
-        CountCase { "", -1 }, CountCase { "-1", -1 }, CountCase { "+5", -1 }, CountCase { " 5", -1 },
-        CountCase { "5 ", -1 }, CountCase { "12a", -1 }, CountCase { "0x10", -1 }, CountCase { "$10", -1 },
-        CountCase { "2147483648", -1 }, CountCase { "99999999999999999999", -1 }));
-
 // --- Decoding -----------------------------------------------------------
 
 struct DecodeFailure {
@@ -362,7 +330,7 @@ TEST(DecodePlane, AgreesWithTheBuildsMapAndStrip)
             ASSERT_NE(p.strip, nullptr);
             Bytes mapBytes, tileBytes;
             WriteMapFile(mapBytes, p.map);
-            WriteTileFile(tileBytes, *p.strip, parseCount(p.count.caption), t);
+            WriteTileFile(tileBytes, *p.strip, std::stoi(p.count.caption), t);
             EXPECT_EQ(
                 decodePlane(mapBytes, tileBytes, p.map.cols, p.map.rows, t), directRebuild(p.map, *p.strip))
                 << "tile size " << t;

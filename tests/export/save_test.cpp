@@ -185,8 +185,8 @@ TEST_P(RoundTrip, FilesRebuildBothPlanes)
     for (const auto e : s.SpriteMap->entries)
         flags.insert(e & 0xC00);
     EXPECT_EQ(flags, (std::set<std::int32_t> { 0, 0x400, 0x800, 0xC00 }));
-    EXPECT_LE(parseCount(s.Label23.caption), 5);
-    EXPECT_EQ(readBytes(folder / "Rt1.bin").size(), tileFileBytes(parseCount(s.Label23.caption), t));
+    EXPECT_LE(std::stoi(s.Label23.caption), 5);
+    EXPECT_EQ(readBytes(folder / "Rt1.bin").size(), tileFileBytes(std::stoi(s.Label23.caption), t));
 }
 
 INSTANTIATE_TEST_SUITE_P(TileSizes, RoundTrip, ::testing::Values(8, 16, 32));
