@@ -48,12 +48,30 @@ std::string fileMessage(const char* action, const path& target, std::error_code 
         + " » : " + systemReason(reason);
 }
 
-std::uint64_t digest(const std::string& text)
+std::uint64_t digest(const std::uint8_t* bytes, std::size_t size)
 {
     std::uint64_t h = 0xCBF29CE484222325ull; // FNV-1a
-    for (const unsigned char c : text)
-        h = (h ^ c) * 0x100000001B3ull;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ bytes[i]) * 0x100000001B3ull;
     return h;
+}
+
+// The digest of the whole file at `file`, or one no content has when it
+// cannot be read.
+std::uint64_t contentDigest(const path& file)
+{
+    try {
+        const InputFile input(file);
+        const std::vector<std::uint8_t> bytes = input.read(0, static_cast<std::size_t>(input.size()));
+        return digest(bytes.data(), bytes.size());
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
+std::uint64_t digest(const std::string& text)
+{
+    return digest(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 std::string hex(std::uint64_t value)
@@ -79,6 +97,9 @@ struct Entry {
     std::string temporary;
     std::string setAside;
     bool existed = false;
+    // The digest of the new content: what tells the new file, renamed in
+    // where there was none, from a file someone made there since.
+    std::uint64_t content = 0;
 };
 
 path preparedPath(const path& folder, const std::string& set)
@@ -103,6 +124,7 @@ std::vector<std::uint8_t> journalBytes(const std::vector<Entry>& entries)
         name(e.temporary);
         name(e.setAside);
         text += e.existed ? "1\n" : "0\n";
+        text += hex(e.content) + "\n";
     }
     text += hex(digest(text)) + "\n";
     return { text.begin(), text.end() };
@@ -151,9 +173,19 @@ std::optional<std::vector<Entry>> parseJournal(const std::vector<std::uint8_t>& 
         Entry e;
         const auto target = name(), temporary = name(), setAside = name();
         const auto existed = number('\n');
-        if (!target || !temporary || !setAside || !existed || *existed > 1)
+        if (!target || !temporary || !setAside || !existed || *existed > 1 || body.size() - at < 17
+            || body[at + 16] != '\n')
             return std::nullopt;
-        entries.push_back(Entry { *target, *temporary, *setAside, *existed == 1 });
+        std::uint64_t content = 0;
+        for (std::size_t i = 0; i < 16; ++i) {
+            const char c = body[at + i];
+            const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (value < 0)
+                return std::nullopt;
+            content = (content << 4) | static_cast<std::uint64_t>(value);
+        }
+        at += 17;
+        entries.push_back(Entry { *target, *temporary, *setAside, *existed == 1, content });
     }
     if (at != body.size())
         return std::nullopt;
@@ -270,7 +302,7 @@ private:
         const path target = at(e.target);
         if (isRegular(at(e.setAside)))
             rename(at(e.setAside), target);
-        else if (!e.existed && !present(at(e.temporary)) && isRegular(target))
+        else if (!e.existed && !present(at(e.temporary)) && isRegular(target) && contentDigest(target) == e.content)
             remove(target); // the new file, renamed in where there was none
         remove(at(e.temporary));
     }
@@ -452,7 +484,8 @@ void replaceFiles(const FileSetLock& lock, std::span<const FileToWrite> files, F
     for (const FileToWrite& file : files) {
         const std::string name = utf8Text(file.target.filename());
         entries.push_back(Entry { name, sideName(name, ".quilbrix-tmp-" + token),
-            sideName(name, ".quilbrix-old-" + token), present(file.target) });
+            sideName(name, ".quilbrix-old-" + token), present(file.target),
+            digest(file.bytes->data(), file.bytes->size()) });
         temporaries.push_back(folder / pathFromUtf8(entries.back().temporary));
         setAsides.push_back(folder / pathFromUtf8(entries.back().setAside));
     }

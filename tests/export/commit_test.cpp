@@ -101,6 +101,35 @@ TEST(KilledSave, EveryInstantLeavesOneWholeLevel)
     EXPECT_GT(sawNew, 0);
 }
 
+// The same into a folder that holds no level yet: the level is all there
+// or not there at all; and a file someone makes where a killed save had
+// not put its own yet is theirs, and stays.
+TEST(KilledSave, IntoAnEmptyFolderAndWhatSomeoneMadeSince)
+{
+    const Level level(13, 8);
+    const Files levelFiles = savedFiles(level);
+    const int calls = callsOf([&](FileLayer& layer) {
+        TempFolder folder;
+        level.save(folder.path(), layer);
+    });
+    for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("killed before call " + std::to_string(n));
+        TempFolder folder;
+        testing::runKilledBeforeCall(n, [&](FileLayer& layer) { level.save(folder.path(), layer); });
+        { const FileSetLock recovered(folder.path(), "Demo"); }
+        const Files after = testing::contentsOf(folder);
+        EXPECT_TRUE(after.empty() || after == levelFiles) << after.size();
+    }
+
+    // Killed before its first new file: the journal names a Demo1.lvl to
+    // come, and one that is not that file is left alone.
+    TempFolder folder;
+    testing::runKilledBeforeCall(3, [&](FileLayer& layer) { level.save(folder.path(), layer); });
+    writeBytes(folder / "Demo1.lvl", Bytes { 'm', 'i', 'n', 'e' });
+    { const FileSetLock recovered(folder.path(), "Demo"); }
+    EXPECT_EQ(testing::contentsOf(folder), (Files { { "Demo1.lvl", Bytes { 'm', 'i', 'n', 'e' } } }));
+}
+
 // A save killed while it puts back what a failed rename had replaced: the
 // old level comes back whole, once the journal says so; killed before, the
 // commit stands and the new level is finished.
