@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,17 @@ inline std::vector<std::string> fixtureNames(const std::filesystem::path& folder
             names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The message a broken fixture must give: its ".err" file's text without
+// the line end; empty when there is none.
+inline std::string fixtureMessage(const std::filesystem::path& errFile)
+{
+    std::ifstream in(errFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 } // namespace quilbrix::testing

@@ -120,28 +120,35 @@ std::string writeLevel(const Level& level, const std::string& baseName, const st
 
 } // namespace
 
-Level lastBuild(const WorkingState& state)
+namespace {
+
+// The last build as a level; each plane checked whole before the next is
+// looked at when `checked`.
+Level builtLevel(const WorkingState& state, bool checked)
 {
     requireABuild(state);
     Level level;
     level.sprite = builtPlane(SpritePlaneName, state.SpriteMap, state.SpriteTiles);
+    if (checked)
+        checkPlane(PlaneSource { SpritePlaneName, level.sprite });
     level.background = builtPlane(BackgroundPlaneName, state.BackgroundMap, state.BackgroundTiles);
+    if (checked)
+        checkPlane(PlaneSource { BackgroundPlaneName, level.background });
     level.tileSize = level.sprite.map.tileSize;
     return level;
+}
+
+} // namespace
+
+Level lastBuild(const WorkingState& state)
+{
+    return builtLevel(state, false);
 }
 
 std::string saveLevel(const WorkingState& state, const std::string& baseName,
     const std::filesystem::path& folder, const std::string& spritePicturePath, FileLayer& layer)
 {
-    // Each plane is checked whole before the next is looked at.
-    requireABuild(state);
-    Level level;
-    level.sprite = builtPlane(SpritePlaneName, state.SpriteMap, state.SpriteTiles);
-    checkPlane(PlaneSource { SpritePlaneName, level.sprite });
-    level.background = builtPlane(BackgroundPlaneName, state.BackgroundMap, state.BackgroundTiles);
-    checkPlane(PlaneSource { BackgroundPlaneName, level.background });
-    level.tileSize = level.sprite.map.tileSize;
-    return writeLevel(level, baseName, folder, spritePicturePath, layer);
+    return writeLevel(builtLevel(state, true), baseName, folder, spritePicturePath, layer);
 }
 
 std::string saveLevel(const Level& level, const std::string& baseName, const std::filesystem::path& folder,

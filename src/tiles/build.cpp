@@ -436,9 +436,7 @@ PlaneBuild showPlaneBuild(int cols, int rows, int tileSize, StripControl& strip,
     map.reset();
     // The numbers are drawn when somebody looks at the matrix; a matrix
     // without a surface yet gets one of the size it would have had now.
-    const Surface* drawn = matrix.surfaceAsItIs();
-    const int matrixWidth = drawn ? drawn->width() : MatrixSize;
-    const int matrixHeight = drawn ? drawn->height() : MatrixSize;
+    const auto [matrixWidth, matrixHeight] = matrixDrawingSize(matrix);
     auto numbers = std::make_shared<MatrixCells>(matrixWidth, matrixHeight, cols, rows);
     LevelPlane built = build(*numbers);
     const int count = built.tileCount();

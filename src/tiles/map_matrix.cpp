@@ -35,6 +35,11 @@ std::pair<int, int> prepareDisplays(StripControl& strip, MatrixControl& matrix)
     strip.setSize(StripWidth, StripHeight);
     matrix.setSize(MatrixSize, MatrixSize);
     strip.tileSurface();
+    return matrixDrawingSize(matrix);
+}
+
+std::pair<int, int> matrixDrawingSize(const MatrixControl& matrix)
+{
     // The drawing an earlier build left undone is not done now: this
     // build's drawing replaces it.
     if (const Surface* drawn = matrix.surfaceAsItIs())

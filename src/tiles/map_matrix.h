@@ -20,6 +20,10 @@ inline constexpr int MatrixSize = 2040;
 // Returns the size the matrix's surface has, or will have when it is drawn.
 std::pair<int, int> prepareDisplays(StripControl& strip, MatrixControl& matrix);
 
+// The size the matrix's surface has, or will have when it is first drawn
+// (MatrixSize each way).
+std::pair<int, int> matrixDrawingSize(const MatrixControl& matrix);
+
 // Draws the tile index of cell (c, r) in the colour of its flags: Black for
 // none, red for FlipHorizontal, blue for FlipVertical, green for both. A
 // coloured number sets the text colour back to Black afterwards; a number

@@ -121,11 +121,8 @@ TEST_P(BrokenPng, GivesItsMessageWholeAndByRows)
 {
     const std::filesystem::path folder = QUILBRIX_FIXTURES "/png-errors";
     const Bytes file = readFile(folder / (GetParam() + ".png"));
-    const Bytes err = readFile(folder / (GetParam() + ".err"));
-    ASSERT_FALSE(err.empty()) << "no .err beside " << GetParam();
-    std::string expected(err.begin(), err.end());
-    while (!expected.empty() && (expected.back() == '\n' || expected.back() == '\r'))
-        expected.pop_back();
+    const std::string expected = testing::fixtureMessage(folder / (GetParam() + ".err"));
+    ASSERT_FALSE(expected.empty()) << "no .err beside " << GetParam();
     EXPECT_EQ(messageOf(file), expected);
 
     // Read three rows at a time, as the road by bands reads it, the file

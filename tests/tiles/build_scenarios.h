@@ -108,11 +108,17 @@ struct BuildControls {
     Label label;
     Gauge gauge;
 
-    // BuildPlane of `picture`, loaded into the plane control.
+    // BuildPlane of `picture`, loaded into the plane control, the gauge
+    // from `base` on. The controls keep what a build leaves for the next.
+    PlaneBuild run(Surface picture, int tileSize, bool mirror = true, int base = 0)
+    {
+        plane.load(std::move(picture));
+        return BuildPlane(plane, strip, matrix, map, label, base, tileSize, mirror, gauge);
+    }
+
     PlaneBuild buildWhole(const Surface& picture, int tileSize, bool mirror)
     {
-        plane.load(picture);
-        return BuildPlane(plane, strip, matrix, map, label, 0, tileSize, mirror, gauge);
+        return run(picture, tileSize, mirror);
     }
 
     // What the build left here, and its result `built`, against the direct

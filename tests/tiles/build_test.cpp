@@ -1,3 +1,4 @@
+#include "build_scenarios.h"
 #include "planes.h"
 #include "reference_build.h"
 
@@ -16,20 +17,8 @@ using testing::randomTile;
 using testing::Symmetry;
 using testing::Tile;
 
-struct Pass {
-    PictureControl plane { 105, 105, true };
-    StripControl strip { 253, 17, false };
-    MatrixControl matrix { 113, 113, false };
-    std::optional<Map> map;
-    Label label;
-    Gauge gauge;
-
-    PlaneBuild run(Surface picture, int tileSize, bool mirror = true, int base = 0)
-    {
-        plane.load(std::move(picture));
-        return BuildPlane(plane, strip, matrix, map, label, base, tileSize, mirror, gauge);
-    }
-};
+// The window's controls across one or more builds.
+using Pass = testing::BuildControls;
 
 TEST(BuildPlane, UniformPlaneGivesOneTile)
 {

@@ -1,5 +1,6 @@
 // Cells crafted to share one hash: they build as the direct search builds
 // them, and the build's work grows with the cells, not with their square.
+#include "build_scenarios.h"
 #include "colliding_cells.h"
 #include "planes.h"
 #include "reference_build.h"
@@ -72,8 +73,7 @@ TEST(CollidingCells, OneHashForEveryMemberUnderTheKeysTheyWereMadeFor)
 }
 
 // The plane's cells given a cell row at a time, as the banded road does.
-PlaneBuild buildFromCellRows(const Surface& picture, int tileSize, bool mirror, StripControl& strip,
-    MatrixControl& matrix, std::optional<Map>& map, Label& label, Gauge& gauge)
+PlaneBuild buildFromCellRows(const Surface& picture, int tileSize, bool mirror, testing::BuildControls& controls)
 {
     PlaneCells cells(picture.width(), picture.height(), tileSize);
     std::vector<const Colour*> lines(static_cast<std::size_t>(tileSize));
@@ -82,7 +82,8 @@ PlaneBuild buildFromCellRows(const Surface& picture, int tileSize, bool mirror, 
             lines[static_cast<std::size_t>(py)] = picture.row(r * tileSize + py);
         cells.addCellRow(r, lines.data());
     }
-    return cells.build(strip, matrix, map, label, 0, mirror, gauge);
+    return cells.build(
+        controls.strip, controls.matrix, controls.map, controls.label, 0, mirror, controls.gauge);
 }
 
 struct Built {
@@ -94,19 +95,12 @@ struct Built {
 
 Built build(const Surface& picture, int tileSize, bool mirror, bool fromRows)
 {
-    PictureControl plane(105, 105, true);
-    StripControl strip(253, 17, false);
-    MatrixControl matrix(113, 113, false);
-    plane.load(picture);
-    std::optional<Map> map;
-    Label label;
-    Gauge gauge;
+    testing::BuildControls controls;
     const BuildWork before = buildWork();
-    const PlaneBuild built = fromRows
-        ? buildFromCellRows(picture, tileSize, mirror, strip, matrix, map, label, gauge)
-        : BuildPlane(plane, strip, matrix, map, label, 0, tileSize, mirror, gauge);
+    const PlaneBuild built = fromRows ? buildFromCellRows(picture, tileSize, mirror, controls)
+                                      : controls.buildWhole(picture, tileSize, mirror);
     const BuildWork after = buildWork();
-    return Built { built, map ? map->entries : std::vector<std::int32_t> {}, strip.surface(),
+    return Built { built, controls.map ? controls.map->entries : std::vector<std::int32_t> {}, controls.strip.surface(),
         BuildWork { after.probes - before.probes, after.comparisons - before.comparisons } };
 }
 
